@@ -1,0 +1,9 @@
+// Contents pages: a menu whose entries open further pages, nested.
+#pragma once
+
+#include <cstdio>
+
+// Shows the contents page read from STREAM (left open) and runs its menu
+// until the user leaves it; a bad page shows the error page instead. Returns
+// with the window blank, on the terminal too.
+void show_contents_page(std::FILE *stream);

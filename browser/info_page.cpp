@@ -1,0 +1,73 @@
+// Info pages: read the whole page, then scroll it.
+#include "info_page.h"
+
+#include <curses.h>
+
+#include "browser.h"
+#include "frame.h"
+#include "info_reader.h"
+#include "keys.h"
+#include "page_text.h"
+
+namespace {
+
+constexpr int TEXT_ROWS = 20;        // window rows 1 to 20
+constexpr int FRAME_COLUMN = 77;     // erased by each row's clear, so drawn again
+constexpr int LONG_STEP = 10;        // J and K
+
+void draw_info_rows(const info_page &page, int first)
+{
+    const int count = static_cast<int>(page.lines.size());
+    for (int r = 0; r < TEXT_ROWS && first + r < count; ++r) {
+        draw_page_text(r + 1, page.lines[first + r]);
+        wclrtoeol(help_window);
+        wattrset(help_window, A_NORMAL);
+        wattron(help_window, COLOR_PAIR(1));
+        wmove(help_window, r + 1, FRAME_COLUMN);
+        waddch(help_window, '|');
+        wattrset(help_window, A_NORMAL);
+    }
+}
+
+// The first shown line after KEY: never before the top, and never so far
+// that the last screen would end before the last page line.
+int scroll_info_page(int key, int first, int count)
+{
+    switch (key) {
+    case 'k':
+        return first > 0 ? first - 1 : first;
+    case 'K':
+        return first > LONG_STEP ? first - LONG_STEP : 0;
+    case 'j':
+        return first < count - TEXT_ROWS ? first + 1 : first;
+    case 'J':
+        if (first < count - TEXT_ROWS - LONG_STEP)
+            return first + LONG_STEP;
+        return count - TEXT_ROWS < 0 ? 0 : count - TEXT_ROWS;
+    default:
+        return first;
+    }
+}
+
+}  // namespace
+
+void show_info_page(std::FILE *stream)
+{
+    const info_page page = read_info_page(stream);
+    if (!is_good(page.fault)) {
+        show_error_page();
+        return;
+    }
+    const int count = static_cast<int>(page.lines.size());
+    int first = 0;
+    draw_help_frame();
+    for (;;) {
+        draw_info_rows(page, first);
+        touchwin(help_window);
+        wrefresh(help_window);
+        int key = read_key();
+        if (key == ' ' || key == 'h')
+            return;
+        first = scroll_info_page(key, first, count);
+    }
+}

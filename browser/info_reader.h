@@ -1,0 +1,22 @@
+// Info pages (.ifo): the file read into its page lines, or the fault that
+// makes it bad. No curses here.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "page_fault.h"
+
+constexpr int INFO_READ_LIMIT = 80;   // the line buffer; a line is judged after this many
+constexpr int MAX_INFO_LINE = 75;     // one row of the page area, column 76 left blank
+constexpr int MAX_INFO_LINES = 400;   // the line table
+
+struct info_page {
+    std::vector<std::string> lines;  // page lines, the first file line passed over
+    page_fault fault;
+};
+
+// Read the whole info page from STREAM. On a fault, lines holds what was
+// stored before it.
+info_page read_info_page(std::FILE *stream);

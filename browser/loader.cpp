@@ -1,0 +1,74 @@
+// The page loader: page names to files, files to the page kind that shows them.
+#include <curses.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "browser.h"
+#include "contents_page.h"
+#include "frame.h"
+#include "info_page.h"
+#include "page_name.h"
+
+WINDOW *help_window = nullptr;
+
+namespace {
+
+struct stream_closer {
+    void operator()(std::FILE *stream) const { std::fclose(stream); }
+};
+using page_stream = std::unique_ptr<std::FILE, stream_closer>;
+
+// Opens PATH for reading; a directory opens here, but holds no page.
+page_stream open_page_file(const std::string &path)
+{
+    page_stream stream(std::fopen(path.c_str(), "r"));
+    struct stat status;
+    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode)))
+        stream.reset();
+    return stream;
+}
+
+void clear_help_window()
+{
+    wmove(help_window, 0, 0);
+    wclrtobot(help_window);
+}
+
+}  // namespace
+
+void show_help_page(const char *name)
+{
+    clear_help_window();
+    for (const page_file &file : resolve_page_name(name)) {
+        page_stream stream = open_page_file(file.path);
+        if (!stream)
+            continue;
+        if (file.kind == page_kind::info)
+            show_info_page(stream.get());
+        else
+            show_contents_page(stream.get());
+        stream.reset();
+        clear_help_window();
+        return;
+    }
+    show_error_page();
+}
+
+void open_help_contents()
+{
+    // Every page draws into the window without asking its size.
+    if (LINES < HELP_WINDOW_TOP + HELP_WINDOW_ROWS || COLS < HELP_WINDOW_LEFT + HELP_WINDOW_COLS)
+        return;
+    help_window = newwin(HELP_WINDOW_ROWS, HELP_WINDOW_COLS, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
+    if (help_window == nullptr)
+        return;
+    show_help_page("contents");
+    clear_help_window();
+    wrefresh(help_window);
+    delwin(help_window);
+    help_window = nullptr;
+    touchwin(stdscr);
+    wrefresh(stdscr);
+}

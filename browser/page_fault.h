@@ -1,0 +1,11 @@
+// What a page reader says about a file it could not accept.
+#pragma once
+
+#include <string>
+
+struct page_fault {
+    int line = 0;        // 1-based line of the file; 0 while the page is good
+    std::string reason;  // a plain sentence, e.g. "line is 76 characters; at most 75"
+};
+
+inline bool is_good(const page_fault &fault) { return fault.line == 0; }
