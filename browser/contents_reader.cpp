@@ -139,6 +139,7 @@ struct contents_reader {
             return false;
         }
         page.links.push_back(std::move(text));
+        page.link_lines.push_back(file_line);
         state = parser_state::between_entries;
         return true;
     }

@@ -18,6 +18,7 @@ struct contents_page {
     std::vector<std::string> display;  // headings and indented descriptions, one per row
     std::vector<int> entry_rows;       // first display line of each entry
     std::vector<std::string> links;    // link of each entry; a last entry may have none
+    std::vector<int> link_lines;       // file line of each link, for a checker's reports
     page_fault fault;
 };
 
