@@ -3,6 +3,8 @@
 
 #include <curses.h>
 
+#include <algorithm>
+
 #include "browser.h"
 
 namespace {
@@ -14,23 +16,71 @@ constexpr int MAX_FAILED_READS = 16;
 bool input_lost = false;
 int failed_reads = 0;
 
-// The screen size to draw for. The pages are laid out for a fixed size, so a
-// shrinking terminal must not shrink the windows (curses would cut their
-// cells away for good); the screen keeps this size, and is sent again in full
-// when the terminal changes, so it is whole again once the size comes back.
-int screen_rows = 0;
-int screen_cols = 0;
+// When the terminal shrinks, curses cuts every window down to the new size
+// and the cells cut away are lost, though the pages draw each cell only once
+// (the frame) and the host's screen is the host's. So a copy of the screen
+// and of help_window is kept from the last time the terminal was big enough,
+// and put back when it is big enough again.
+struct saved_window {
+    WINDOW *copy = nullptr;
+    int cursor_row = 0;
+    int cursor_col = 0;
+};
+saved_window saved_screen;
+saved_window saved_help;
+
+bool is_screen_big_enough()
+{
+    return LINES >= HELP_WINDOW_TOP + HELP_WINDOW_ROWS && COLS >= HELP_WINDOW_LEFT + HELP_WINDOW_COLS;
+}
+
+void copy_cells(WINDOW *from, WINDOW *to)
+{
+    int rows = std::min(getmaxy(from), getmaxy(to));
+    int cols = std::min(getmaxx(from), getmaxx(to));
+    copywin(from, to, 0, 0, 0, 0, rows - 1, cols - 1, FALSE);
+}
+
+void save_window(WINDOW *window, saved_window &saved)
+{
+    if (saved.copy == nullptr || getmaxy(saved.copy) != getmaxy(window) ||
+        getmaxx(saved.copy) != getmaxx(window)) {
+        if (saved.copy != nullptr)
+            delwin(saved.copy);
+        saved.copy = newpad(getmaxy(window), getmaxx(window));  // a pad fits any screen
+        if (saved.copy == nullptr)
+            return;
+    }
+    copy_cells(window, saved.copy);
+    getyx(window, saved.cursor_row, saved.cursor_col);
+}
+
+void restore_window(WINDOW *window, const saved_window &saved)
+{
+    if (saved.copy == nullptr)
+        return;
+    copy_cells(saved.copy, window);
+    wmove(window, saved.cursor_row, saved.cursor_col);
+    touchwin(window);
+    wnoutrefresh(window);
+}
+
+void save_screen()
+{
+    if (!is_screen_big_enough() || help_window == nullptr)
+        return;
+    save_window(stdscr, saved_screen);
+    save_window(help_window, saved_help);
+}
 
 void repaint_after_resize()
 {
-    if (LINES != screen_rows || COLS != screen_cols)
-        resizeterm(screen_rows, screen_cols);
-    touchwin(stdscr);
-    wnoutrefresh(stdscr);
-    if (help_window != nullptr) {
-        touchwin(help_window);
-        wnoutrefresh(help_window);
-    }
+    if (!is_screen_big_enough() || help_window == nullptr)
+        return;  // nothing sane fits; wait for the terminal to grow again
+    wresize(help_window, HELP_WINDOW_ROWS, HELP_WINDOW_COLS);
+    mvwin(help_window, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
+    restore_window(stdscr, saved_screen);
+    restore_window(help_window, saved_help);
     clearok(curscr, TRUE);
     doupdate();
 }
@@ -39,10 +89,7 @@ void repaint_after_resize()
 
 int read_key()
 {
-    if (screen_rows == 0) {
-        screen_rows = LINES;
-        screen_cols = COLS;
-    }
+    save_screen();
     while (!input_lost) {
         int key = wgetch(stdscr);
         if (key == ERR) {
