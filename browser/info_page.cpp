@@ -60,6 +60,7 @@ void show_info_page(std::FILE *stream)
     }
     const int count = static_cast<int>(page.lines.size());
     int first = 0;
+    idlok(help_window, TRUE);  // a scrolled page moves rows on the terminal, not redraws them
     draw_help_frame();
     for (;;) {
         draw_info_rows(page, first);
