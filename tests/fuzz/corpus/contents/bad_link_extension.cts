@@ -1,0 +1,3 @@
+C:1 1
+D:Entry
+L:notes.txt

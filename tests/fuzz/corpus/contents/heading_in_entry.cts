@@ -1,0 +1,4 @@
+C:1 1
+D:Entry
+H:Not here
+L:x
