@@ -1,0 +1,125 @@
+// Checker tests: a help tree written into a fresh temporary directory, and the
+// real tarvelhelp-check run in it.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#ifndef CHECKER_BIN
+#error "CHECKER_BIN must name the tarvelhelp-check binary"
+#endif
+
+// A temporary directory, removed with everything in it when the object goes.
+class tree_dir {
+  public:
+    tree_dir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvelhelp-check-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~tree_dir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    tree_dir(const tree_dir &) = delete;
+    tree_dir &operator=(const tree_dir &) = delete;
+
+    const std::string &path() const { return path_; }
+
+    // Writes BYTES (any bytes) to REL, creating its directories. A REL that
+    // ends in "/" makes a directory instead.
+    void write(const std::string &rel, std::string_view bytes) const
+    {
+        const std::filesystem::path full = std::filesystem::path(path_) / rel;
+        if (rel.ends_with('/')) {
+            std::filesystem::create_directories(full);
+            return;
+        }
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream out(full, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + full.string());
+    }
+
+  private:
+    std::string path_;
+};
+
+struct checker_run {
+    std::vector<std::string> lines;  // standard output, one entry per line
+    std::string errors;              // standard error
+    int status = -1;                 // exit status, or -1 when it did not exit
+};
+
+inline std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+inline std::vector<std::string> split_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start) + "<no line end>");
+    return lines;
+}
+
+// Runs the checker with ARGS in directory CWD. Standard error goes to a file,
+// so that neither pipe can fill while the other is read.
+inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    const std::string error_file = cwd + "/.checker-stderr";
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        std::vector<char *> argv{const_cast<char *>(CHECKER_BIN)};
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        std::FILE *errors = std::fopen(error_file.c_str(), "w");
+        if (chdir(cwd.c_str()) != 0 || errors == nullptr)
+            _exit(126);
+        dup2(out[1], 1);
+        dup2(fileno(errors), 2);
+        close(out[0]);
+        close(out[1]);
+        execv(CHECKER_BIN, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    checker_run run;
+    run.lines = split_lines(read_all(out[0]));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errors(error_file, std::ios::binary);
+    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    std::filesystem::remove(error_file);
+    return run;
+}

@@ -1,0 +1,255 @@
+// The checker on whole help trees: the files of a tree in, its exact report
+// lines and exit status out.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "checker_run.h"
+
+namespace {
+
+using files = std::map<std::string, std::string>;
+
+constexpr int CLEAN = 0;
+constexpr int FAULTS = 1;
+constexpr int USAGE = 2;
+
+const std::string USEHELP = "Using help\nThe keys.\n";
+const std::string INFO = "Title line, passed over\nSome text.\n";
+const std::string LONG_LINE = std::string(76, 'x');
+
+struct tree_case {
+    std::string name;
+    files tree;                      // paths relative to the test directory
+    std::vector<std::string> args;   // the checker runs in the test directory
+    std::vector<std::string> expected;
+    int status;
+};
+
+void check_tree_cases(const std::vector<tree_case> &cases)
+{
+    for (const tree_case &row : cases) {
+        SCOPED_TRACE(row.name);
+        tree_dir dir;
+        for (const auto &[path, bytes] : row.tree)
+            dir.write(path, bytes);
+        const checker_run run = run_checker(dir.path(), row.args);
+        EXPECT_EQ(row.expected, run.lines);
+        EXPECT_EQ(row.status, run.status);
+        EXPECT_EQ("", run.errors);
+    }
+}
+
+TEST(Checker, CleanTrees)
+{
+    check_tree_cases({
+        {"the two fixed pages alone",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"}, {"help/usehelp.ifo", USEHELP}},
+         {},
+         {},
+         CLEAN},
+        {"a nested menu with a link back to the top (pages may link in a circle)",
+         {{"help/contents.cts", "C:1 0\nD:Combat\nL:combat\n"},
+          {"help/combat.cts", "C:1 0\nD:Attacking\nL:attack.ifo\nD:Back to the top\nL:contents.cts\n"},
+          {"help/attack.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP}},
+         {"help"},
+         {},
+         CLEAN},
+        {"CR LF line ends, a comment, a link line ending with the file",
+         {{"help/contents.cts", "# top\r\nC:1 0\r\nD:Intro\r\nL:intro"},
+          {"help/intro.ifo", "T\r\nline\r\n"},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {},
+         CLEAN},
+        {"files that are not pages are not read: other extensions, capitals, a directory named x.ifo",
+         {{"help/contents.ifo/", ""},
+          {"help/contents.cts", "C:1 0\nD:Intro\nL:intro\n"},
+          {"help/intro.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP},
+          {"help/README", LONG_LINE},
+          {"help/old.IFO", LONG_LINE},
+          {"help/notes.ifo.bak", LONG_LINE}},
+         {},
+         {},
+         CLEAN},
+        {"a name with a \"/\" is taken from the viewer's directory, the parent of DIR",
+         {{"help/contents.cts", "C:1 0\nD:Deep\nL:help/rules/deep.ifo\nD:Beside\nL:extra/beside.cts\n"},
+          {"help/rules/deep.ifo", INFO},
+          {"extra/beside.cts", "C:1 0\nH:Beside the help directory\n"},
+          {"help/usehelp.ifo", USEHELP}},
+         {"help"},
+         {},
+         CLEAN},
+        {"a trailing slash on DIR changes nothing",
+         {{"help/contents.cts", "C:1 0\nD:Intro\nL:intro\n"},
+          {"help/intro.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP}},
+         {"help/"},
+         {},
+         CLEAN},
+    });
+}
+
+TEST(Checker, FaultsOfPageFiles)
+{
+    check_tree_cases({
+        {"an info line over 75 characters, with the file line that holds it",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"},
+          {"help/usehelp.ifo", "Using help\nfine\n" + LONG_LINE + "\n"}},
+         {},
+         {"help: page \"usehelp.ifo\": page is bad (help/usehelp.ifo:3)",
+          "help/usehelp.ifo:3: line is 76 characters; at most 75"},
+         FAULTS},
+        {"a contents grammar fault: a heading inside an entry",
+         {{"help/contents.cts", "C:1 0\nD:Intro\nH:Oops\nL:intro\n"}, {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help: page \"contents\": page is bad (help/contents.cts:3)",
+          "help/contents.cts:3: heading inside an entry, before its link line"},
+         FAULTS},
+        {"a bad page that nothing links to: its fault and a warning",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"},
+          {"help/usehelp.ifo", USEHELP},
+          {"help/stray.cts", "C:1 0\nC:2 0\n"}},
+         {},
+         {"help/stray.cts: warning: no link from \"contents\" reaches this page",
+          "help/stray.cts:2: second header line"},
+         FAULTS},
+    });
+}
+
+TEST(Checker, LinksAndFixedPages)
+{
+    check_tree_cases({
+        {"an empty help directory: both fixed pages missing",
+         {{"help/", ""}},
+         {},
+         {"help: page \"contents\": page is missing (tried help/contents.ifo, help/contents.cts)",
+          "help: page \"usehelp.ifo\": page is missing (tried help/usehelp.ifo)"},
+         FAULTS},
+        {"a link to a missing page names the linking file and the link's line",
+         {{"help/contents.cts", "C:1 0\nH:Help\n\nD:Intro\nL:intro\nD:Defending\nD:more\nL:defend\n"},
+          {"help/intro.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help/contents.cts:8: link \"defend\": page is missing (tried help/defend.ifo, help/defend.cts)"},
+         FAULTS},
+        {"a link to a bad page: the link, and the page's own fault",
+         {{"help/contents.cts", "C:1 0\nD:Attack\nL:attack.ifo\n"},
+          {"help/attack.ifo", "Attack\n" + LONG_LINE},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help/attack.ifo:2: line is 76 characters; at most 75",
+          "help/contents.cts:3: link \"attack.ifo\": page is bad (help/attack.ifo:2)"},
+         FAULTS},
+        {"every link to a bad page is reported, a bad page's fault once",
+         {{"help/contents.cts", "C:1 0\nD:A\nL:bad\nD:B\nL:bad.ifo\n"},
+          {"help/bad.ifo", "Bad\n" + LONG_LINE},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help/bad.ifo:2: line is 76 characters; at most 75",
+          "help/contents.cts:3: link \"bad\": page is bad (help/bad.ifo:2)",
+          "help/contents.cts:5: link \"bad.ifo\": page is bad (help/bad.ifo:2)"},
+         FAULTS},
+        {"the .ifo file comes first: a bad contents.ifo hides a good contents.cts",
+         {{"help/contents.ifo", "Contents\n" + LONG_LINE},
+          {"help/contents.cts", "C:1 0\nH:Help\n"},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help: page \"contents\": page is bad (help/contents.ifo:2)",
+          "help/contents.cts: warning: no link from \"contents\" reaches this page",
+          "help/contents.ifo:2: line is 76 characters; at most 75"},
+         FAULTS},
+        {"a directory named like a page is a file that cannot be opened",
+         {{"help/contents.cts", "C:1 0\nD:Attack\nL:attack.ifo\n"},
+          {"help/attack.ifo/", ""},
+          {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help/contents.cts:3: link \"attack.ifo\": page is missing (tried help/attack.ifo)"},
+         FAULTS},
+        {"an empty link name is looked for as the files .ifo and .cts",
+         {{"help/contents.cts", "C:1 0\nD:Nothing\nL:\n"}, {"help/usehelp.ifo", USEHELP}},
+         {},
+         {"help/contents.cts:3: link \"\": page is missing (tried help/.ifo, help/.cts)"},
+         FAULTS},
+        {"a page reached outside DIR is read and checked like any other",
+         {{"help/contents.cts", "C:1 0\nD:Beside\nL:extra/beside.cts\n"},
+          {"extra/beside.cts", "C:1 0\nD:Gone\nL:gone\n"},
+          {"help/usehelp.ifo", USEHELP}},
+         {"help"},
+         {"extra/beside.cts:3: link \"gone\": page is missing (tried help/gone.ifo, help/gone.cts)"},
+         FAULTS},
+        {"a DIR not named help: names without \"/\" look in DIR, names with one beside it",
+         {{"pages/contents.cts", "C:1 0\nD:Intro\nL:intro\nD:Here\nL:pages/intro.ifo\nD:Not here\nL:help/intro.ifo\n"},
+          {"pages/intro.ifo", INFO},
+          {"pages/usehelp.ifo", USEHELP}},
+         {"pages"},
+         {"pages/contents.cts:7: link \"help/intro.ifo\": page is missing (tried help/intro.ifo)"},
+         FAULTS},
+    });
+}
+
+TEST(Checker, UnreachedPages)
+{
+    check_tree_cases({
+        {"pages that only unreached pages link to are unreached too; warnings alone pass",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"},
+          {"help/usehelp.ifo", USEHELP},
+          {"help/orphan.cts", "C:1 0\nD:Leaf\nL:leaf\n"},
+          {"help/leaf.ifo", INFO},
+          {"help/sub/deep.ifo", INFO}},
+         {},
+         {"help/leaf.ifo: warning: no link from \"contents\" reaches this page",
+          "help/orphan.cts: warning: no link from \"contents\" reaches this page",
+          "help/sub/deep.ifo: warning: no link from \"contents\" reaches this page"},
+         CLEAN},
+        {"the page on using help is reached from every contents page, linked or not",
+         {{"help/contents.cts", "C:1 0\nD:Keys\nL:usehelp.ifo\n"}, {"help/usehelp.ifo", USEHELP}},
+         {},
+         {},
+         CLEAN},
+    });
+}
+
+TEST(Checker, CommandLine)
+{
+    const files tree = {{"help/contents.cts", "C:1 0\nH:Help\n"}, {"help/usehelp.ifo", USEHELP}};
+    const struct {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        bool usage_on_stderr;
+    } cases[] = {
+        {"no argument: the directory help", {}, CLEAN, false},
+        {"two directories", {"help", "help"}, USAGE, true},
+        {"an unknown option", {"-v"}, USAGE, true},
+        {"a directory that is not there", {"nothere"}, USAGE, false},
+        {"a file instead of a directory", {"help/usehelp.ifo"}, USAGE, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        tree_dir dir;
+        for (const auto &[path, bytes] : tree)
+            dir.write(path, bytes);
+        const checker_run run = run_checker(dir.path(), row.args);
+        EXPECT_EQ(row.status, run.status);
+        EXPECT_EQ(std::vector<std::string>{}, run.lines);
+        EXPECT_EQ(row.usage_on_stderr, run.errors.starts_with("usage: ")) << run.errors;
+        EXPECT_EQ(row.status == CLEAN, run.errors.empty()) << run.errors;
+    }
+}
+
+TEST(Checker, HelpOptionPrintsUsageAndSucceeds)
+{
+    tree_dir dir;
+    const checker_run run = run_checker(dir.path(), {"--help"});
+    EXPECT_EQ(CLEAN, run.status);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_TRUE(run.lines[0].starts_with("usage: ")) << run.lines[0];
+    EXPECT_EQ("", run.errors);
+}
+
+}  // namespace
