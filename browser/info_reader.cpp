@@ -34,9 +34,9 @@ void read_info_lines(std::FILE *stream, info_page &page, int &file_line)
     }
 
     // The line that the end of the file ends is always a page line, so a file
-    // with a final line end has an empty last page line.
+    // with a final line end has an empty last page line. FILE_LINE moves on
+    // only once a line is stored, so a fault while storing it names that line.
     for (bool last = false; !last;) {
-        const int line = file_line;
         std::string text;
         int length = 0;
         bool text_ended = false;  // a NUL ends what is kept, not the line
@@ -46,10 +46,8 @@ void read_info_lines(std::FILE *stream, info_page &page, int &file_line)
                 last = true;
                 break;
             }
-            if (is_line_end(c)) {
-                ++file_line;
+            if (is_line_end(c))
                 break;
-            }
             ++length;
             if (c == '\0')
                 text_ended = true;
@@ -58,14 +56,16 @@ void read_info_lines(std::FILE *stream, info_page &page, int &file_line)
         }
 
         if (length > MAX_INFO_LINE) {
-            page.fault = {line, describe_long_line(length)};
+            page.fault = {file_line, describe_long_line(length)};
             return;
         }
         if (static_cast<int>(page.lines.size()) == MAX_INFO_LINES) {
-            page.fault = {line, "page has more than " + std::to_string(MAX_INFO_LINES) + " lines"};
+            page.fault = {file_line, "page has more than " + std::to_string(MAX_INFO_LINES) + " lines"};
             return;
         }
         page.lines.push_back(std::move(text));
+        if (!last)  // a line end ended it; a full buffer is a fault above
+            ++file_line;
     }
 }
 
