@@ -1,6 +1,11 @@
+# A nested menu: the "Combat" entry of the top menu opens it, and space or
+# h returns there.
 C:1 0
 H:Combat
+H:
 D:Attacking: striking with what you hold.
 L:attack.ifo
-D:A page that is not there yet, to show the error page.
-L:defend
+D:Defending: shields, armour and standing your ground.
+L:defend.ifo
+D:Fleeing: when and how to get away.
+L:flee.ifo

@@ -1,4 +1,6 @@
-# The top menu of the Tarvel help pages.
+# The top menu of the Tarvel help pages: the page "contents", which the
+# game opens first. Pages named here without ".ifo" or ".cts" are looked
+# for as an info page first and a contents page second.
 C:1 0
 H:Tarvel help
 H:
@@ -12,3 +14,5 @@ H:
 H:About these pages
 D:Using the help browser: the keys on every page.
 L:usehelp.ifo
+D:Writing help pages: the two page formats, for authors.
+L:authors
