@@ -157,6 +157,8 @@ TEST(ContentsReader, LinksMustNameAPageKind)
             {"a trailing dot", entry + "combat.\n", "line 3"},
             {"upper-case extension", entry + "A.IFO\n", "line 3"},
             {"a bad link after good entries", HEADER + ENTRY + ENTRY + "D:d\nL:x.y\n", "line 7"},
+            {"control bytes in a bad name are escaped in the reason", entry + "\x1b]0;x\x07.t\\\n",
+             R"(line 3: link "\x1b]0;x\x07.t\x5c" names no page kind; give no extension, ".ifo" or ".cts")"},
         },
         describe_contents);
 }
