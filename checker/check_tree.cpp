@@ -114,17 +114,38 @@ bool find_page_kind(const std::string &file_name, page_kind &kind)
     return true;
 }
 
-std::string join(const std::vector<std::string> &items)
+// TEXT fit to stand in a report on a terminal: every byte that is not
+// printable ASCII is written as \xNN, as the readers write them in their
+// reasons, so that no link name or file name can drive the author's terminal.
+std::string escape_text(std::string_view text)
+{
+    static const char HEX[] = "0123456789abcdef";
+    std::string escaped;
+    for (unsigned char c : text) {
+        if (c >= ' ' && c < 127 && c != '\\') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += "\\x";
+            escaped += HEX[c >> 4];
+            escaped += HEX[c & 15];
+        }
+    }
+    return escaped;
+}
+
+std::string join_escaped(const std::vector<std::string> &items)
 {
     std::string text;
     for (const std::string &item : items)
-        text += (text.empty() ? "" : ", ") + item;
+        text += (text.empty() ? "" : ", ") + escape_text(item);
     return text;
 }
 
+// The reasons come escaped from the readers and from the checker's own
+// messages; the file name is escaped here.
 std::string format_report_line(const report_line &line)
 {
-    std::string text = line.file;
+    std::string text = escape_text(line.file);
     if (line.line > 0)
         text += ":" + std::to_string(line.line);
     text += line.warning ? ": warning: " : ": ";
@@ -204,10 +225,10 @@ struct tree_checker {
         if (target.tried.empty())
             return "the name gives no page kind";
         if (target.page < 0)
-            return "page is missing (tried " + join(target.tried) + ")";
+            return "page is missing (tried " + join_escaped(target.tried) + ")";
         const page_record &page = pages[target.page];
         if (!is_good(page.fault))
-            return "page is bad (" + page.path + ":" + std::to_string(page.fault.line) + ")";
+            return "page is bad (" + escape_text(page.path) + ":" + std::to_string(page.fault.line) + ")";
         return "";
     }
 
@@ -243,7 +264,7 @@ struct tree_checker {
                 pages[i].link_targets.push_back(target.page);
                 std::string why = describe_target(target);
                 if (!why.empty())
-                    report(pages[i].path, pages[i].link_lines[k], "link \"" + name + "\": " + why);
+                    report(pages[i].path, pages[i].link_lines[k], "link \"" + escape_text(name) + "\": " + why);
             }
         }
     }
