@@ -1,34 +1,18 @@
 // The page loader: page names to files, files to the page kind that shows them.
 #include <curses.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "browser.h"
 #include "contents_page.h"
 #include "frame.h"
 #include "info_page.h"
 #include "page_name.h"
+#include "page_stream.h"
 
 WINDOW *help_window = nullptr;
 
 namespace {
-
-struct stream_closer {
-    void operator()(std::FILE *stream) const { std::fclose(stream); }
-};
-using page_stream = std::unique_ptr<std::FILE, stream_closer>;
-
-// Opens PATH for reading; a directory opens here, but holds no page.
-page_stream open_page_file(const std::string &path)
-{
-    page_stream stream(std::fopen(path.c_str(), "r"));
-    struct stat status;
-    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode)))
-        stream.reset();
-    return stream;
-}
 
 void clear_help_window()
 {

@@ -1,6 +1,21 @@
 // Reading a page file a character at a time, the same on every platform.
 #include "page_stream.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+page_stream open_page_file(const std::string &path)
+{
+    page_stream stream(std::fopen(path.c_str(), "r"));
+    struct stat status;
+    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode))) {
+        stream.reset();
+        errno = EISDIR;
+    }
+    return stream;
+}
+
 int read_page_char(std::FILE *stream)
 {
     int c = std::getc(stream);

@@ -2,6 +2,18 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
+
+struct stream_closer {
+    void operator()(std::FILE *stream) const { std::fclose(stream); }
+};
+using page_stream = std::unique_ptr<std::FILE, stream_closer>;
+
+// Opens the page file PATH for reading as a text stream, or gives null with
+// errno saying why. A directory opens here but holds no page, so it counts as
+// a file that cannot be opened (EISDIR).
+page_stream open_page_file(const std::string &path);
 
 // The next character of STREAM, or EOF at its end (a read error counts as the
 // end). A CR LF pair arrives as one line feed, so files with either line end

@@ -19,6 +19,7 @@
 #include "info_reader.h"
 #include "page_fault.h"
 #include "page_name.h"
+#include "page_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -32,26 +33,12 @@ constexpr const char *USING_HELP_PAGE = "usehelp.ifo";  // the "?" key of every 
 constexpr std::string_view INFO_EXTENSION = ".ifo";
 constexpr std::string_view CONTENTS_EXTENSION = ".cts";
 
-struct stream_closer {
-    void operator()(std::FILE *stream) const { std::fclose(stream); }
-};
-using page_stream = std::unique_ptr<std::FILE, stream_closer>;
-
-// Opens PATH as the viewer's loader does: for reading as a text stream, and a
-// directory, which opens on some systems, counts as a file that cannot be
-// opened. On failure ERROR says why.
-page_stream open_page_file(const std::string &path, std::string &error)
+// Opens PATH with the viewer's own rule; on failure ERROR says why.
+page_stream open_page_file_for_report(const std::string &path, std::string &error)
 {
-    page_stream stream(std::fopen(path.c_str(), "r"));
-    if (!stream) {
-        error = std::strerror(errno);
-        return stream;
-    }
-    struct stat status;
-    if (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
-        error = "is a directory";
-        stream.reset();
-    }
+    page_stream stream = open_page_file(path);
+    if (!stream)
+        error = errno == EISDIR ? "is a directory" : std::strerror(errno);
     return stream;
 }
 
@@ -185,7 +172,7 @@ struct tree_checker {
         page_record page;
         page.path = path;
         page.kind = kind;
-        if (page_stream stream = open_page_file(path, page.open_error)) {
+        if (page_stream stream = open_page_file_for_report(path, page.open_error)) {
             page.opened = true;
             if (kind == page_kind::info) {
                 page.fault = read_info_page(stream.get()).fault;
