@@ -99,9 +99,13 @@ int read_key()
             break;
         }
         failed_reads = 0;
-        if (key != KEY_RESIZE)
+        if (key == KEY_RESIZE)
+            repaint_after_resize();
+        else if (is_screen_big_enough())
             return key;
-        repaint_after_resize();
+        // A key pressed while the terminal is too small is dropped: the page
+        // would act on it and draw into windows that curses has cut down, and
+        // the copy put back when the terminal grows would no longer match it.
     }
     return ' ';
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 // The next key from the standard screen, blocking. A failed read gives ERR,
-// which no loop acts on. Once the terminal can deliver no more keys (hung
-// up, input closed) every call gives the space key at once, which leaves
-// every page, so each level unwinds and the program ends normally.
+// which no loop acts on. While the terminal is too small for the help
+// window, keys are read and dropped until it is big enough again. Once the
+// terminal can deliver no more keys (hung up, input closed) every call gives
+// the space key at once, which leaves every page, so each level unwinds and
+// the program ends normally.
 int read_key();
