@@ -1,0 +1,408 @@
+// Screen tests of the viewer from end to end: the command line, start-up and shutdown, the
+// frame and the error page, and how page names turn into files.
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace screen;
+
+namespace {
+
+// The viewer's screen while the error page waits for the space key.
+constexpr std::string_view ERROR_SCREEN = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |            The requested help file is either bad or missing.               | |
+ |                                                                            | |
+ |                Press <SPACE> to return to previous page.                   | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+
+// What the viewer leaves behind: the title, and the window's area blank.
+constexpr std::string_view TITLE_SCREEN = R"(
+                     dedazovade standalone helpfile viewer                      |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+)";
+
+const std::vector<std::string> USAGE_LINES = {
+    "This is tarvelhelp, the standalone version of the game\n",
+    "Tarvel's built-in helpfile browser.\n",
+    " Usage:\n",
+    "  %s helpfile\n",
+    " where helpfile may or may not have a directory specified,\n",
+    " and may or may not specify the file extension.\n",
+    " If the given file has a bad format or the wrong extension,\n",
+    " an error page is shown instead.\n",
+};
+
+std::string usage_text(const std::string &program)
+{
+    std::string text;
+    for (const std::string &line : USAGE_LINES) {
+        std::string shown = line;
+        if (auto at = shown.find("%s"); at != std::string::npos)
+            shown.replace(at, 2, program);
+        text += shown;
+    }
+    return text;
+}
+
+// A text row of the help window as the screen shows it, frame bars included.
+std::string page_row(std::string_view text)
+{
+    std::string row = " |" + std::string(text);
+    row.resize(78, ' ');
+    return row + "|";
+}
+
+// A page file that names itself on the first text row of the window.
+std::string info_file(std::string_view shown)
+{
+    return "this first line is passed over\n" + std::string(shown) + "\n";
+}
+std::string contents_file(std::string_view heading)
+{
+    return "C:1 0\nH:" + std::string(heading) + "\nD:an entry\nL:intro\n";
+}
+
+// The viewer's own cases, apart from the other screen_test cases in the same run.
+class spine_test : public screen_test {
+};
+
+// Leave the page with space; the viewer must then end normally.
+void leave_and_expect_exit(session &s)
+{
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+} // namespace
+
+TEST_F(spine_test, wrong_argument_count_prints_the_usage_and_draws_nothing)
+{
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"no argument", {}},
+        {"two arguments", {"intro", "contents"}},
+        {"three arguments", {"intro", "contents", "combat"}},
+        {"two empty arguments", {"", ""}},
+    };
+    write_file("help/intro.ifo", info_file("intro"));
+    run_options options;
+    options.arg0 = "my-help-viewer";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session &s = start(c.args, options);
+        EXPECT_EQ(s.wait_exit(), exited_with(1));
+        EXPECT_EQ(s.stderr_text(), usage_text("my-help-viewer"));
+        EXPECT_EQ(s.bytes_out(), 0u) << "curses must not start: " << s.output();
+    }
+}
+
+TEST_F(spine_test, error_page_in_its_frame_under_the_title)
+{
+    session &s = start({"nosuch"});
+    EXPECT_SCREEN(s, ERROR_SCREEN);
+    // All four corners, the bottom-right one (the window's last cell) included.
+    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), {colour::RED, colour::BLACK}));
+    EXPECT_TRUE(s.cells_look(rect_cells(9, 14, 9, 62), {colour::WHITE, colour::BLACK}))
+        << "the error texts are plain text, not in the frame's colour";
+    EXPECT_TRUE(s.cells_look(rect_cells(0, 21, 0, 57), {colour::WHITE, colour::BLACK}))
+        << "the title is plain text";
+    EXPECT_EQ(s.stderr_text(), "");
+    leave_and_expect_exit(s);
+}
+
+TEST_F(spine_test, only_space_leaves_the_error_page)
+{
+    session &s = start({"nosuch"});
+    ASSERT_SCREEN(s, ERROR_SCREEN);
+    s.mark();
+    // h and Enter leave other pages; an arrow key arrives as ESC [ A.
+    s.send("h\r\nxK\x1b[A\x1b[B");
+    ASSERT_TRUE(s.wait_until_quiet());
+    EXPECT_EQ(s.bytes_since_mark(), 0u) << "the error page must not react to any of these keys";
+    EXPECT_FALSE(s.wait_exit(0ms).ended);
+
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+    EXPECT_SCREEN(s, TITLE_SCREEN);
+}
+
+TEST_F(spine_test, names_that_find_a_page)
+{
+    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
+    write_file("help/intro.cts", contents_file("contents help/intro.cts"));
+    write_file("help/menu.cts", contents_file("contents help/menu.cts"));
+    write_file("docs/intro.ifo", info_file("info docs/intro.ifo"));
+    write_file("docs/intro.cts", contents_file("contents docs/intro.cts"));
+    write_file("help/.ifo", info_file("info help/.ifo"));
+    write_file("help/sub\\page.ifo", info_file("info help/sub\\page.ifo"));
+    write_file("sub\\page.ifo", info_file("info sub\\page.ifo, never shown"));
+    make_dir("help/both.ifo");
+    write_file("help/both.cts", contents_file("contents help/both.cts"));
+    write_file("help/syntax.ifo", "C:1 0\nH:a heading in an info file\nD:an entry\nL:intro\n");
+
+    struct {
+        const char *name;
+        std::string page;
+        std::string first_row; // text row 1 of the window
+    } cases[] = {
+        {"no extension: the .ifo before the .cts", "intro", "info help/intro.ifo"},
+        {"with .ifo", "intro.ifo", "info help/intro.ifo"},
+        {"with .cts", "intro.cts", "contents help/intro.cts"},
+        {"no extension, only the .cts exists", "menu", "contents help/menu.cts"},
+        {"a directory part is not prefixed", "docs/intro", "info docs/intro.ifo"},
+        {"a directory part and .cts", "docs/intro.cts", "contents docs/intro.cts"},
+        {"help/ named by hand", "help/intro", "info help/intro.ifo"},
+        {"an absolute name", dir.path() + "/docs/intro.ifo", "info docs/intro.ifo"},
+        {"the empty name", "", "info help/.ifo"},
+        {"a backslash is no separator", "sub\\page", "info help/sub\\page.ifo"},
+        {"a directory named .ifo is passed over", "both", "contents help/both.cts"},
+        // The first line "C:1 0" is passed over as any info page's first line is.
+        {"the kind follows the name, not the contents", "syntax", "H:a heading in an info file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session &s = start({c.page});
+        EXPECT_ROW(s, 2, page_row(c.first_row));
+        leave_and_expect_exit(s);
+    }
+}
+
+TEST_F(spine_test, names_that_bring_the_error_page)
+{
+    // Every name here has a file that a looser resolver would open.
+    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
+    write_file("help/intro.txt", info_file("help/intro.txt"));
+    write_file("help/INTRO.IFO", info_file("help/INTRO.IFO"));
+    write_file("help/intro.", info_file("help/intro."));
+    write_file("docs/intro.ifo", info_file("docs/intro.ifo"));
+    write_file("docs.old/intro.ifo", info_file("docs.old/intro.ifo"));
+    make_dir("help/dir.ifo");
+    const std::string base = dir.path().substr(dir.path().rfind('/') + 1);
+
+    struct {
+        const char *name;
+        std::string page;
+    } cases[] = {
+        {"a missing page", "nosuch"},
+        {"an extension that is no page kind", "intro.txt"},
+        {"extensions are compared with case", "INTRO.IFO"},
+        {"a name ending in a dot", "intro."},
+        // The last "." is in "..", which makes the extension "./<dir>/docs/intro".
+        {"a dot in the directory part", "../" + base + "/docs/intro"},
+        {"a dotted directory", "docs.old/intro"},
+        {"a directory named as the page", "dir.ifo"},
+        {"a directory as the only candidate", "dir"},
+        {"a name too long to open", std::string(10000, 'a')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session &s = start({c.page});
+        EXPECT_SCREEN(s, ERROR_SCREEN);
+        leave_and_expect_exit(s);
+    }
+}
+
+TEST_F(spine_test, an_unreadable_info_file_gives_way_to_the_contents_file)
+{
+    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
+    write_file("help/intro.cts", contents_file("contents help/intro.cts"));
+    set_mode("help/intro.ifo", 0);
+    run_options options;
+    if (geteuid() == 0)
+        options.uid = 65534; // root reads any file; nobody does not
+    session &s = start({"intro"}, options);
+    EXPECT_ROW(s, 2, page_row("contents help/intro.cts"));
+    leave_and_expect_exit(s);
+}
+
+TEST_F(spine_test, line_ends_cr_lf_and_lone_cr_read_like_lf)
+{
+    struct {
+        const char *name;
+        std::string file;
+    } cases[] = {
+        {"LF", "first\nline 01\nline 02\n"},
+        {"CR LF", "first\r\nline 01\r\nline 02\r\n"},
+        {"lone CR", "first\rline 01\rline 02\r"},
+    };
+    // Had a CR LF pair ended two lines, an empty line would stand between the two.
+    const std::string expected = page_row("line 01") + " |\n" + page_row("line 02") + " |\n" +
+                                 page_row("") + " |\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("help/intro.ifo", c.file);
+        session &s = start({"intro"});
+        EXPECT_ROWS(s, 2, expected);
+        leave_and_expect_exit(s);
+    }
+}
+
+TEST_F(spine_test, an_unknown_terminal_gives_the_start_up_failure)
+{
+    run_options options;
+    options.term = "nosuchterm";
+    session &s = start({"intro"}, options);
+    EXPECT_EQ(s.wait_exit(), exited_with(1));
+    EXPECT_EQ(s.stderr_text(),
+              "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n");
+}
+
+TEST_F(spine_test, a_terminal_too_small_for_the_window_is_refused)
+{
+    struct {
+        const char *name;
+        int rows;
+        int cols;
+    } cases[] = {
+        {"one row short", 22, 80},
+        {"one column short", 24, 78},
+        {"both short", 10, 40},
+    };
+    write_file("help/intro.ifo", info_file("intro"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.arg0 = "tarvelhelp";
+        options.rows = c.rows;
+        options.cols = c.cols;
+        session &s = start({"intro"}, options);
+        EXPECT_EQ(s.wait_exit(), exited_with(1));
+        EXPECT_EQ(s.stderr_text(), "tarvelhelp: the terminal is " + std::to_string(c.rows) +
+                                       " rows by " + std::to_string(c.cols) +
+                                       " columns; it needs at least 23 rows by 79 columns\n");
+        EXPECT_EQ(s.output().find("dedazovade"), std::string::npos) << "no title is drawn";
+    }
+}
+
+TEST_F(spine_test, the_smallest_terminal_holds_title_and_window)
+{
+    run_options options;
+    options.rows = 23;
+    options.cols = 79;
+    session &s = start({"nosuch"}, options);
+    const std::string edge = " +" + std::string(76, '-') + "+";
+    EXPECT_ROW(s, 0, std::string(21, ' ') + "dedazovade standalone helpfile viewer");
+    EXPECT_ROW(s, 1, edge);
+    EXPECT_ROW(s, 9, page_row("            The requested help file is either bad or missing."));
+    EXPECT_ROW(s, 22, edge);
+    // The bottom-right corner is the terminal's very last cell here.
+    EXPECT_TRUE(s.cells_look({{22, 78}, {1, 78}, {22, 1}}, {colour::RED, colour::BLACK}));
+    leave_and_expect_exit(s);
+}
+
+TEST_F(spine_test, hang_up_on_the_error_page)
+{
+    struct {
+        const char *name;
+        bool ignore_sighup;
+    } cases[] = {
+        {"SIGHUP ignored: the input is gone, every page unwinds", true},
+        {"SIGHUP by default", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.ignore_sighup = c.ignore_sighup;
+        session &s = start({"nosuch"}, options);
+        ASSERT_SCREEN(s, ERROR_SCREEN);
+        s.hang_up();
+        exit_status status = s.wait_exit();
+        if (c.ignore_sighup)
+            EXPECT_EQ(status, exited_with(0));
+        else
+            EXPECT_TRUE(status == killed_by(SIGHUP) || status == exited_with(0))
+                << ::testing::PrintToString(status);
+    }
+}
+
+TEST_F(spine_test, a_host_opens_the_contents_and_gets_its_screen_back)
+{
+    write_file("help/contents.cts", contents_file("the host's contents"));
+    run_options options;
+    options.program = TEST_HOST_BIN;
+    session &s = start({}, options);
+    EXPECT_ROW(s, 2, page_row("the host's contents"));
+    EXPECT_ROW(s, 3, page_row("> an entry"));
+    EXPECT_ROW(s, 0, "host screen");
+    EXPECT_ROW(s, 23, "host bottom line");
+
+    s.send(" ");
+    EXPECT_SCREEN(s, R"(
+host screen                                                                     |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+host bottom line                                                                |
+)");
+    s.send("x");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
