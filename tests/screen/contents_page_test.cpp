@@ -1,0 +1,508 @@
+// Contents pages on the screen: the menu, its marker, the pages it opens and the way back.
+#include "harness.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace screen;
+
+namespace {
+
+// Screen coordinates: the help window starts at screen row 1, column 1, so window row r is
+// screen row r + 1 and the marker's window column 1 is screen column 2.
+constexpr int MARKER_COL = 2;
+constexpr int PAGE_WIDTH = 76; // window columns 1 to 76
+
+const look FRAME_LOOK{colour::RED, colour::BLACK};
+const look MARKER_LOOK{colour::BLUE, colour::BLACK};
+const look TEXT_LOOK{colour::WHITE, colour::BLACK};
+
+// The menu of a typical help set. Its entries start on screen rows 4, 5, 6 and 9.
+constexpr std::string_view CONTENTS_CTS = "# The top menu.\n"
+                                          "C:1 0\n"
+                                          "H:Tarvel help\n"
+                                          "H:\n"
+                                          "D:Getting started: what Tarvel is.\n"
+                                          "L:intro\n"
+                                          "D:Moving about: walking and doors.\n"
+                                          "L:moving\n"
+                                          "D:Combat: attacking and fleeing.\n"
+                                          "L:combat\n"
+                                          "H:\n"
+                                          "H:About these pages\n"
+                                          "D:Using the help browser.\n"
+                                          "L:usehelp.ifo\n";
+const std::vector<int> ENTRY_ROWS = {4, 5, 6, 9};
+
+const std::string MENU = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |Tarvel help                                                                 | |
+ |                                                                            | |
+ |> Getting started: what Tarvel is.                                          | |
+ |  Moving about: walking and doors.                                          | |
+ |  Combat: attacking and fleeing.                                            | |
+ |                                                                            | |
+ |About these pages                                                           | |
+ |  Using the help browser.                                                   | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+
+const std::string ERROR_PAGE = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |            The requested help file is either bad or missing.               | |
+ |                                                                            | |
+ |                Press <SPACE> to return to previous page.                   | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+
+// One screen row of the page area: the frame, the text padded to the page width, the frame.
+std::string page_row(std::string_view text)
+{
+    return " |" + std::string(text) + std::string(PAGE_WIDTH - text.size(), ' ') + "| ";
+}
+
+std::string join_grid(const std::vector<std::string> &rows)
+{
+    std::string grid = "\n";
+    for (const auto &r : rows)
+        grid += r + "|\n";
+    return grid;
+}
+
+// The grid with the marker on screen row `to` instead of wherever it stood.
+std::string marked_at(const std::string &grid, int to)
+{
+    std::string error;
+    auto rows = parse_grid(grid, &error);
+    EXPECT_TRUE(rows) << error;
+    if (!rows)
+        return grid;
+    for (auto &r : *rows)
+        if (r.size() > MARKER_COL && r[MARKER_COL] == '>')
+            r[MARKER_COL] = ' ';
+    (*rows)[size_t(to)][MARKER_COL] = '>';
+    return join_grid(*rows);
+}
+
+// An info page: its first line is passed over, then one page line per row.
+std::string info_page(int lines, std::string_view prefix)
+{
+    std::string text = "Title line, never shown\n";
+    for (int i = 1; i <= lines; ++i)
+        text += std::string(prefix) + (i < 10 ? " 0" : " ") + std::to_string(i) + "\n";
+    return text;
+}
+
+class contents_page : public screen_test {
+  protected:
+    void SetUp() override
+    {
+        write_file("help/contents.cts", CONTENTS_CTS);
+        write_file("help/intro.ifo", info_page(3, "Intro line"));
+        write_file("help/combat.ifo", info_page(35, "Combat line"));
+        write_file("help/usehelp.ifo", info_page(2, "Using help line"));
+        // help/moving.ifo is left out: that entry's page is missing.
+    }
+
+    // The marker stands on screen row `row` alone among the entries' rows, in its colours.
+    void expect_marker_on(session &s, int row)
+    {
+        EXPECT_SCREEN(s, marked_at(MENU, row));
+        for (int r : ENTRY_ROWS)
+            EXPECT_TRUE(s.cells_look({{r, MARKER_COL}}, r == row ? MARKER_LOOK : TEXT_LOOK))
+                << "entry row " << r;
+    }
+};
+
+} // namespace
+
+TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
+{
+    session &s = start({"contents"});
+    ASSERT_SCREEN(s, MENU);
+    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look({{4, MARKER_COL}}, MARKER_LOOK));
+    ASSERT_TRUE(s.wait_until_quiet()); // the cursor moves after the cells are drawn
+    EXPECT_EQ(s.cursor(), (pos{4, MARKER_COL})) << "the cursor rests on the marker";
+
+    s.send("j");
+    expect_marker_on(s, 5);
+    s.send("j");
+    expect_marker_on(s, 6);
+    s.send("l");
+
+    // help/combat.ifo: its first line is passed over; the page area shows 20 of its 35
+    // lines, from `first` on, inside the whole frame.
+    auto combat_from = [](int first) {
+        std::string grid = " +" + std::string(PAGE_WIDTH, '-') + "+ |\n";
+        for (int line = first; line < first + 20; ++line)
+            grid += page_row((line < 10 ? "Combat line 0" : "Combat line ") +
+                             std::to_string(line)) +
+                    "|\n";
+        return grid + " +" + std::string(PAGE_WIDTH, '-') + "+ |\n";
+    };
+    EXPECT_ROWS(s, 1, combat_from(1));
+    struct {
+        const char *key;
+        int first;
+    } scrolls[] = {{"j", 2}, {"J", 12}, {"K", 2}};
+    for (const auto &step : scrolls) {
+        SCOPED_TRACE(step.key);
+        s.send(step.key);
+        EXPECT_ROWS(s, 1, combat_from(step.first));
+    }
+    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+
+    s.send("h");
+    EXPECT_SCREEN(s, marked_at(MENU, 6));
+    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look({{6, MARKER_COL}}, MARKER_LOOK));
+
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+TEST_F(contents_page, marker_moves_with_j_and_k_and_stops_at_both_ends)
+{
+    session &s = start({"contents"});
+    ASSERT_SCREEN(s, MENU);
+    struct {
+        const char *key;
+        int row; // where the marker stands afterwards
+    } steps[] = {
+        {"k", 4}, // the first entry: nothing
+        {"j", 5}, {"j", 6}, {"j", 9}, // past the headings between the entries
+        {"j", 9}, // the last entry: nothing
+        {"k", 6}, {"k", 5}, {"k", 4},
+    };
+    int row = 4;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " from row " + std::to_string(row));
+        if (step.row == row) {
+            ASSERT_TRUE(s.wait_until_quiet()); // the last drawing may still be on its way
+            s.mark();
+            s.send(step.key);
+            ASSERT_TRUE(s.wait_until_quiet());
+            EXPECT_EQ(s.bytes_since_mark(), 0u) << s.output_since_mark();
+            EXPECT_SCREEN(s, marked_at(MENU, row), 0ms);
+        } else {
+            s.send(step.key);
+        }
+        row = step.row;
+        expect_marker_on(s, row);
+    }
+}
+
+TEST_F(contents_page, l_and_both_line_ends_open_the_marked_entry)
+{
+    for (const char *key : {"l", "\r", "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        session &s = start({"contents"});
+        ASSERT_SCREEN(s, MENU);
+        s.send("jj");
+        expect_marker_on(s, 6);
+        s.send(key);
+        EXPECT_ROW(s, 2, page_row("Combat line 01"));
+        s.send("h");
+        EXPECT_SCREEN(s, marked_at(MENU, 6));
+        s.send(" ");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(contents_page, question_mark_opens_using_help_and_returns_to_the_same_entry)
+{
+    session &s = start({"contents"});
+    ASSERT_SCREEN(s, MENU);
+    s.send("j");
+    expect_marker_on(s, 5);
+    s.send("?");
+    EXPECT_ROWS(s, 2, join_grid({page_row("Using help line 01"), page_row("Using help line 02"),
+                                 page_row("")})
+                          .substr(1));
+    s.send(" ");
+    EXPECT_SCREEN(s, marked_at(MENU, 5));
+    expect_marker_on(s, 5);
+    s.send("h");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+TEST_F(contents_page, missing_link_target_shows_the_error_page_then_the_menu_again)
+{
+    session &s = start({"contents"});
+    ASSERT_SCREEN(s, MENU);
+    s.send("jl"); // "moving": neither help/moving.ifo nor help/moving.cts exists
+    EXPECT_SCREEN(s, ERROR_PAGE);
+    s.send(" ");
+    EXPECT_SCREEN(s, marked_at(MENU, 5));
+    expect_marker_on(s, 5);
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+TEST_F(contents_page, page_without_links_ignores_menu_keys)
+{
+    struct {
+        const char *name;
+        std::string_view file;
+        std::vector<std::string> rows; // screen rows from 2
+        const char *leave;
+    } cases[] = {
+        {"headings only",
+         "C:1 0\nH:First heading\nH:\nH: Indented heading\n",
+         {page_row("First heading"), page_row(""), page_row(" Indented heading"), page_row("")},
+         " "},
+        {"an entry cut off before its link",
+         "C:1 0\nH:Heading\nD:Entry without a link\nD:Its second line\n",
+         {page_row("Heading"), page_row("  Entry without a link"),
+          page_row("  Its second line"), page_row("")},
+         "h"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("help/nolinks.cts", c.file);
+        session &s = start({"nolinks.cts"});
+        ASSERT_ROWS(s, 2, join_grid(c.rows).substr(1));
+        EXPECT_TRUE(s.cells_look({{3, MARKER_COL}}, TEXT_LOOK)) << "no marker";
+        ASSERT_TRUE(s.wait_until_quiet());
+        s.mark();
+        s.send("jkl\r\n?jk");
+        ASSERT_TRUE(s.wait_until_quiet());
+        EXPECT_EQ(s.bytes_since_mark(), 0u) << s.output_since_mark();
+        EXPECT_ROWS(s, 2, join_grid(c.rows).substr(1), 0ms);
+        s.send(c.leave);
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(contents_page, bad_file_shows_only_the_error_page)
+{
+    const std::string good_start = "C:1 0\nH:Visible heading\nD:Visible entry\nL:intro\n";
+    std::string twenty_one = good_start;
+    for (int i = 3; i <= 21; ++i)
+        twenty_one += "H:Heading " + std::to_string(i) + "\n";
+    struct {
+        const char *name;
+        std::string file;
+    } cases[] = {
+        {"a heading before the header line", "H:Visible heading\nC:1 0\nD:Entry\nL:intro\n"},
+        {"a heading of 76 characters", good_start + "H:" + std::string(76, 'x') + "\n"},
+        {"a 21st display line", twenty_one},
+        {"a heading between a description and its link",
+         "C:1 0\nD:Visible entry\nH:Heading\nL:intro\n"},
+        {"a description line cut off by the end of the file", good_start + "D:Unended"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("help/bad.cts", c.file);
+        session &s = start({"bad"});
+        EXPECT_SCREEN(s, ERROR_PAGE);
+        s.send(" ");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(contents_page, entry_with_an_empty_line_and_a_comment_among_its_lines_is_one_entry)
+{
+    write_file("help/three.cts", "C:1 0\n"
+                                 "D:First line of the entry\n"
+                                 "\n"
+                                 "D:Second line\n"
+                                 "# a comment among the lines\n"
+                                 "D:Third line\n"
+                                 "L:intro\n"
+                                 "D:The next entry\n"
+                                 "L:combat\n");
+    session &s = start({"three"});
+    const std::string first_marked = join_grid({
+        page_row("> First line of the entry"),
+        page_row("  Second line"),
+        page_row("  Third line"),
+        page_row("  The next entry"),
+        page_row(""),
+    });
+    ASSERT_ROWS(s, 2, first_marked.substr(1));
+    EXPECT_TRUE(s.cells_look({{2, MARKER_COL}}, MARKER_LOOK));
+    EXPECT_TRUE(s.cells_look({{3, MARKER_COL}, {4, MARKER_COL}, {5, MARKER_COL}}, TEXT_LOOK));
+
+    s.send("j");
+    EXPECT_ROWS(s, 2, join_grid({
+                          page_row("  First line of the entry"),
+                          page_row("  Second line"),
+                          page_row("  Third line"),
+                          page_row("> The next entry"),
+                      })
+                          .substr(1));
+    s.send("k");
+    EXPECT_ROWS(s, 2, first_marked.substr(1));
+    s.send("l");
+    EXPECT_ROW(s, 2, page_row("Intro line 01"));
+    s.send("hh");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+TEST_F(contents_page, twenty_display_lines_fill_the_page_area)
+{
+    // A heading at its limit of 75 characters, then 19 one-line entries.
+    std::string file = "C:1 0\nH:" + std::string(75, '=') + "\n";
+    for (int i = 1; i <= 19; ++i)
+        file += "D:Entry " + std::to_string(i) + "\nL:intro\n";
+    write_file("help/full.cts", file);
+    session &s = start({"full"});
+    EXPECT_SCREEN(s, R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |=========================================================================== | |
+ |> Entry 1                                                                   | |
+ |  Entry 2                                                                   | |
+ |  Entry 3                                                                   | |
+ |  Entry 4                                                                   | |
+ |  Entry 5                                                                   | |
+ |  Entry 6                                                                   | |
+ |  Entry 7                                                                   | |
+ |  Entry 8                                                                   | |
+ |  Entry 9                                                                   | |
+ |  Entry 10                                                                  | |
+ |  Entry 11                                                                  | |
+ |  Entry 12                                                                  | |
+ |  Entry 13                                                                  | |
+ |  Entry 14                                                                  | |
+ |  Entry 15                                                                  | |
+ |  Entry 16                                                                  | |
+ |  Entry 17                                                                  | |
+ |  Entry 18                                                                  | |
+ |  Entry 19                                                                  | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)");
+    s.send(std::string(18, 'j'));
+    EXPECT_ROWS(s, 20, join_grid({
+                           page_row("  Entry 18"),
+                           page_row("> Entry 19"),
+                           " +" + std::string(PAGE_WIDTH, '-') + "+ ",
+                       })
+                           .substr(1));
+    EXPECT_TRUE(s.cells_look({{21, MARKER_COL}}, MARKER_LOOK));
+    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+// Each level of a page that links to itself holds its file open, so under a low limit on open
+// files the nesting ends in the error page; from there each space or h goes back one level.
+TEST_F(contents_page, self_link_nests_until_no_file_opens_and_unwinds_one_level_per_key)
+{
+    write_file("help/loop.cts", "C:1 0\n"
+                                "H:Loop\n"
+                                "D:Every level starts here\n"
+                                "L:loop\n"
+                                "D:Deeper by the second entry\n"
+                                "L:loop\n"
+                                "D:Deeper by the third entry\n"
+                                "L:loop.cts\n");
+    const std::string loop = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |Loop                                                                        | |
+ |> Every level starts here                                                   | |
+ |  Deeper by the second entry                                                | |
+ |  Deeper by the third entry                                                 | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+    // A new level starts with its marker on row 3. So that every step shows, odd levels go
+    // deeper by the entry on row 4 and even levels by the entry on row 5; going back, the
+    // marker then alternates between those two rows.
+    auto exit_row = [](int level) { return level % 2 ? 4 : 5; };
+    const std::string new_level_row = page_row("> Every level starts here");
+    const std::string error_row =
+        page_row("            The requested help file is either bad or missing.");
+
+    run_options options;
+    options.max_open_files = 12;
+    session &s = start({"loop"}, options);
+    ASSERT_SCREEN(s, loop);
+
+    constexpr int MAX_LEVELS = 12; // no more files than the limit allows can be open
+    int levels = 1;
+    for (;; ++levels) {
+        ASSERT_LE(levels, MAX_LEVELS) << "the nesting did not end";
+        SCOPED_TRACE("level " + std::to_string(levels));
+        int row = exit_row(levels);
+        s.send(row == 4 ? "j" : "jj");
+        ASSERT_SCREEN(s, marked_at(loop, row));
+        s.send("l");
+        // Either a new level, marked on its first entry, or the error page.
+        auto deadline = std::chrono::steady_clock::now() + DEFAULT_DEADLINE;
+        while (s.row_text(9) != error_row && s.row_text(3) != new_level_row) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << s.grid_text();
+            s.wait_until_quiet(20ms);
+        }
+        if (s.row_text(9) == error_row)
+            break;
+        ASSERT_SCREEN(s, loop);
+    }
+    EXPECT_GE(levels, 3) << "a limit of 12 files leaves room for several levels";
+    EXPECT_SCREEN(s, ERROR_PAGE);
+
+    s.send(" ");
+    for (int level = levels; level >= 1; --level) {
+        SCOPED_TRACE("back at level " + std::to_string(level));
+        ASSERT_SCREEN(s, marked_at(loop, exit_row(level)));
+        EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look({{exit_row(level), MARKER_COL}}, MARKER_LOOK));
+        s.send(level % 2 ? "h" : " ");
+    }
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
