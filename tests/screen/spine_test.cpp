@@ -390,7 +390,7 @@ host screen                                                                     
                                                                                 |
                                                                                 |
                                                                                 |
-                                                                                |
+                    host text under the window                                  |
                                                                                 |
                                                                                 |
                                                                                 |

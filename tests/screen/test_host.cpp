@@ -20,6 +20,7 @@ int main()
         init_pair(2, COLOR_BLUE, COLOR_BLACK);
     }
     mvwaddstr(stdscr, 0, 0, "host screen");
+    mvwaddstr(stdscr, 12, 20, "host text under the window");  // must come back when the help is left
     mvwaddstr(stdscr, 23, 0, "host bottom line");
     wrefresh(stdscr);
     open_help_contents();
