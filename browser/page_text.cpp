@@ -75,20 +75,18 @@ int draw_page_text(int row, std::string_view text)
 
         wchar_t wc = 0;
         std::size_t length = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-        int width = 1;
-        bool valid = length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2) &&
-                     length != 0;
-        if (valid) {
-            width = wcwidth(wc);
-            valid = width >= 0;
-        }
-        if (!valid) {
+        const bool decoded = length != static_cast<std::size_t>(-1) &&
+                             length != static_cast<std::size_t>(-2) && length != 0;
+        const int width = decoded ? wcwidth(wc) : -1;
+        if (width < 0) {
+            // A byte that starts no character is one replacement; so is a whole
+            // character that cannot be shown (a C1 control, say).
             state = std::mbstate_t{};
             if (col > LAST_TEXT_COLUMN)
                 break;
             add_replacement(utf8);
             ++col;
-            ++i;
+            i += decoded ? length : 1;
             continue;
         }
         if (width == 0) {  // a combining mark joins the character before it

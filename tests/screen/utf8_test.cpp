@@ -74,6 +74,7 @@ const std::vector<text_case> &text_cases()
         {"accented letters", "café naïve", "café naïve", 10, "caf?? na??ve"},
         {"wide characters at the byte limit", CJK_25, CJK_25, 50, std::string(75, '?')},
         {"a lone byte 0xE9", "ab\xE9" "cd", "ab\uFFFDcd", 5, "ab?cd"},
+        {"a C1 control character is one replacement", "a\xC2\x85" "b", "a\uFFFDb", 3, "a??b"},
         {"a sequence cut short mid-line", "x\xE4\xB8" "y", "x\uFFFD\uFFFDy", 4, "x??y"},
         {"a sequence cut short by the line end", "end\xE4\xB8", "end\uFFFD\uFFFD", 5, "end??"},
         {"a combining mark", "cafe\xCC\x81 ok", "cafe\xCC\x81 ok", 7, "cafe?? ok"},
