@@ -2,6 +2,8 @@
 #include "keys.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -85,12 +87,41 @@ void repaint_after_resize()
     doupdate();
 }
 
+// Returns true if the terminal's size, as the kernel has it, is known.
+bool get_terminal_size(int &rows, int &cols)
+{
+    for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+        winsize size{};
+        if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows = size.ws_row;
+            cols = size.ws_col;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Curses hears of a resize only when its signal interrupts a blocking read,
+// so one that lands while a page draws goes unseen until the next resize.
+// Returns true if the size curses has is stale; it is then brought up to
+// date and KEY_RESIZE is queued for the next read.
+bool catch_up_with_resize()
+{
+    int rows = 0;
+    int cols = 0;
+    if (!get_terminal_size(rows, cols) || !is_term_resized(rows, cols))
+        return false;
+    resizeterm(rows, cols);
+    return true;
+}
+
 }  // namespace
 
 int read_key()
 {
     save_screen();
     while (!input_lost) {
+        catch_up_with_resize();
         int key = wgetch(stdscr);
         if (key == ERR) {
             if (++failed_reads < MAX_FAILED_READS)
@@ -101,11 +132,13 @@ int read_key()
         failed_reads = 0;
         if (key == KEY_RESIZE)
             repaint_after_resize();
-        else if (is_screen_big_enough())
+        else if (is_screen_big_enough() && !catch_up_with_resize())
             return key;
         // A key pressed while the terminal is too small is dropped: the page
         // would act on it and draw into windows that curses has cut down, and
         // the copy put back when the terminal grows would no longer match it.
+        // So is one read while curses had a stale size: the screen the user
+        // saw was not the page.
     }
     return ' ';
 }
