@@ -1,0 +1,744 @@
+// Hostile pages and hostile terminals: page files that try to drive the terminal, files that
+// cannot be read, terminals that hang up, shrink or are too small, and pages nested until no
+// file can be opened. The viewer must keep its screen, never hang or spin, and end normally.
+#include "harness.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace screen;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+namespace {
+
+// A page's ESC sequences, each one that curses itself never sends, so finding one in what the
+// viewer wrote means page text reached the terminal raw. (The plain clear "ESC [2J" is no
+// use here: curses sends it too.)
+constexpr std::string_view PAGE_SEQUENCES[] = {
+    "\x1b]0;pwned",  // OSC: set the window title
+    "\x1b]2;pwned",  // the same, ended by ST
+    "\x1b[6n",       // ask for the cursor position; the answer would arrive as keys
+    "\x1b[99;99H",   // a cursor move off any screen this test uses
+    "\x1b[1;5;45m",  // bold, blink, magenta ground
+    "\x1b[?47h",     // the old alternate screen
+    "\x1b[1J",       // erase to the start of the screen
+};
+// Page bytes that never belong in what the viewer writes for these pages: curses sends none
+// of them to an xterm (BS it does send, to move left), and no character that these pages show
+// holds 0x9b, which is CSI on an 8-bit terminal and, after 0xc2, the same in UTF-8.
+constexpr std::string_view PAGE_CONTROL_BYTES = "\x00\x01\x07\x0e\x0f\x1a\x7f\x9b"sv;
+
+// More CPU than a whole run of a page needs many times over; a loop spinning on a dead
+// terminal until the test gives up burns seconds.
+constexpr double MAX_CPU_SECONDS = 0.5;
+
+constexpr int SELF_LINKS = 1000;  // levels of a page that links to itself
+constexpr int LEVEL_BATCH = 100;  // keys sent before waiting for the program to catch up
+// Files the viewer holds besides its page streams, with room to spare: the standard streams,
+// and whatever a sanitizer build keeps open.
+constexpr rlim_t OTHER_OPEN_FILES = 16;
+constexpr rlim_t LOW_FILE_LIMIT = 16;
+constexpr uid_t UNPRIVILEGED_UID = 65534;  // nobody
+
+const char *const ERROR_PAGE = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |            The requested help file is either bad or missing.               | |
+ |                                                                            | |
+ |                Press <SPACE> to return to previous page.                   | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+
+const char *const BLANK_PAGE = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+
+// A page that links to itself twice, so that the marker tells the levels apart where needed.
+constexpr std::string_view SELF_PAGE_FILE = "C:\nD:self, first\nL:self\nD:self, second\nL:self\n";
+const char *const SELF_PAGE = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |> self, first                                                               | |
+ |  self, second                                                              | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+// Its rows with the second entry marked: a level shows this only if the user moved there.
+const char *const SELF_PAGE_SECOND_MARKED = R"(
+ |  self, first                                                               | |
+ |> self, second                                                              | |
+)";
+
+const std::vector<pos> FRAME_CELLS = box_cells(1, 1, 22, 78);
+const std::vector<pos> PAGE_AREA_CELLS = rect_cells(2, 2, 21, 77);
+const std::vector<pos> TITLE_CELLS = rect_cells(0, 21, 0, 57);
+constexpr look FRAME_LOOK = {colour::RED, colour::BLACK};
+constexpr look MARKER_LOOK = {colour::BLUE, colour::BLACK};
+constexpr look TEXT_LOOK = {colour::WHITE, colour::BLACK};
+
+// Returns whether OUTPUT is free of every page sequence and page control byte.
+::testing::AssertionResult leaks_no_page_controls(const std::string &output)
+{
+    for (std::string_view sequence : PAGE_SEQUENCES)
+        if (output.find(sequence) != std::string::npos)
+            return ::testing::AssertionFailure()
+                   << "the terminal was sent the page's "
+                   << ::testing::PrintToString(std::string(sequence));
+    std::size_t at = output.find_first_of(PAGE_CONTROL_BYTES);
+    if (at != std::string::npos)
+        return ::testing::AssertionFailure()
+               << "the terminal was sent byte " << int(static_cast<unsigned char>(output[at]))
+               << " near "
+               << ::testing::PrintToString(output.substr(at < 20 ? 0 : at - 20, 40));
+    return ::testing::AssertionSuccess();
+}
+
+// Returns the CPU seconds used by the children reaped so far.
+double reaped_children_cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Returns the number of files the process holds open: with one stream per page level, this
+// counts the levels.
+int count_open_files(pid_t pid)
+{
+    std::error_code ec;
+    int count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end;
+         !ec && it != end; it.increment(ec))
+        ++count;
+    return count;
+}
+
+// Wait until the program holds exactly EXPECTED files open, or the deadline passes.
+::testing::AssertionResult wait_for_open_files(session &s, int expected,
+                                               milliseconds deadline = DEFAULT_DEADLINE)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        const int open = count_open_files(s.pid());
+        if (open == expected)
+            return ::testing::AssertionSuccess();
+        if (s.output_ended())
+            return ::testing::AssertionFailure()
+                   << "the program has closed its terminal, holding " << open
+                   << " files open; expected " << expected;
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure()
+                   << "the program holds " << open << " files open; expected " << expected;
+        s.wait_until_quiet(10ms, 10ms);  // reads its output meanwhile, so it never blocks on it
+    }
+}
+
+// Returns the bytes the process has read so far, files and terminal alike, or -1.
+long long count_bytes_read(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string field;
+    long long value = -1;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return -1;
+}
+
+// Returns the process's scheduling state letter ('S': asleep, waiting), or '?'.
+char read_process_state(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t name_end = line.rfind(") ");  // the name in parentheses may hold anything
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+// Wait until the program has read keys up to BYTES_READ in all and sleeps again, waiting for
+// more. Keys that change nothing on the screen give no other sign that they have been taken.
+::testing::AssertionResult wait_for_keys_taken(session &s, long long bytes_read,
+                                               milliseconds deadline = DEFAULT_DEADLINE)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        const long long read = count_bytes_read(s.pid());
+        const char state = read_process_state(s.pid());
+        if (read >= bytes_read && state == 'S')
+            return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "the program has read " << read << " bytes of "
+                                                 << bytes_read << ", state " << state;
+        s.wait_until_quiet(10ms, 10ms);
+    }
+}
+
+// Resize the terminal and make sure that the program hears of it. Curses learns of a resize
+// from the signal that interrupts its blocking read; the viewer catches up with one that came
+// while it was busy, but one that lands in the instant between that check and the read waits
+// for a key. A second signal, sent once the program sleeps in its read, always reaches it.
+::testing::AssertionResult resize_terminal(session &s, int rows, int cols,
+                                           milliseconds deadline = DEFAULT_DEADLINE)
+{
+    s.resize(rows, cols);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (read_process_state(s.pid()) != 'S') {
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure() << "the program never waited for a key";
+        s.wait_until_quiet(10ms, 10ms);
+    }
+    s.send_signal(SIGWINCH);
+    return ::testing::AssertionSuccess();
+}
+
+// The three groups of cases, apart from the other screen tests in the same run.
+class hostile_pages : public screen_test {
+};
+class hostile_terminals : public screen_test {
+};
+class hostile_nesting : public screen_test {
+};
+
+bool is_ended_by_hang_up(const exit_status &status)
+{
+    return status == exited_with(0) || status == killed_by(SIGHUP);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Hostile page files
+
+TEST_F(hostile_pages, info_page_text_is_shown_never_obeyed)
+{
+    write_file("help/evil.ifo",
+               "the first line is passed over: \x1b]0;pwned\x07\n"
+               "OSC:\x1b]0;pwned\x07|end\n"
+               "query:\x1b[6n|move:\x1b[99;99H|end\n"
+               "clear:\x1b[2J\x1b[1J|colour:\x1b[1;5;45m|end\n"
+               "alt:\x1b[?47h|C1:\x9b" "2J|utf8 C1:\xc2\x9b|end\n"
+               "bel\x07" "bs\x08so\x0esi\x0f" "del\x7f|end\n"
+               "tab\tx\t|\n"
+               "nul:\0hidden\n"
+               "ctrl-z:\x1a|after\n"
+               "the file goes on after the 0x1A byte\n"
+               "utf8: \xc3\xa9 bad: \xff\xfe|end\n"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01X\n"
+               "\t\t\t\t\t\t\t\t\t\t\t\t\tY\n"
+               "\x1b]2;pwned\x1b\\|last"sv);
+    session &s = start({"evil.ifo"});
+    // Control characters as ^X, bytes that are no UTF-8 as one replacement each, tabs to the
+    // next stop of 8, and nothing past column 76 (the ^A row fills it exactly; X and Y are cut).
+    EXPECT_SCREEN(s, R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |OSC:^[]0;pwned^G|end                                                        | |
+ |query:^[[6n|move:^[[99;99H|end                                              | |
+ |clear:^[[2J^[[1J|colour:^[[1;5;45m|end                                      | |
+ |alt:^[[?47h|C1:�2J|utf8 C1:�|end                                            | |
+ |bel^Gbs^Hso^Nsi^Odel^?|end                                                  | |
+ |tab    x       |                                                            | |
+ |nul:                                                                        | |
+ |ctrl-z:^Z|after                                                             | |
+ |the file goes on after the 0x1A byte                                        | |
+ |utf8: é bad: ��|end                                                         | |
+ |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A| |
+ |                                                                            | |
+ |^[]2;pwned^[\|last                                                          | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)");
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(PAGE_AREA_CELLS, TEXT_LOOK));
+    EXPECT_TRUE(s.cells_look(TITLE_CELLS, TEXT_LOOK));
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+    EXPECT_TRUE(leaks_no_page_controls(s.output()));
+}
+
+TEST_F(hostile_pages, contents_page_text_and_link_names_are_shown_never_obeyed)
+{
+    write_file("help/evil.cts",
+               "# a comment is never drawn: \x1b]0;pwned\x07\n"
+               "C:1 2\x1b[6n\n"
+               "H:OSC:\x1b]0;pwned\x07|query:\x1b[6n|end\n"
+               "H:move:\x1b[99;99H|clear:\x1b[2J|colour:\x1b[1;5;45m|alt:\x1b[?47h|end\n"
+               "D:C1:\x9b" "2J|utf8 C1:\xc2\x9b|tab\tx|nul:\0gone\n"
+               "L:intro\n"
+               "D:ctrl-z:\x1a|after, bel\x07so\x0e|end\n"
+               "D:\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01X\n"
+               "L:\x1b[2J\n"
+               "H:\x1b]2;pwned\x1b\\|last\n"sv);
+    session &s = start({"evil.cts"});
+    const char *const page = R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |OSC:^[]0;pwned^G|query:^[[6n|end                                            | |
+ |move:^[[99;99H|clear:^[[2J|colour:^[[1;5;45m|alt:^[[?47h|end                | |
+ |> C1:�2J|utf8 C1:�|tab x|nul:                                               | |
+ |  ctrl-z:^Z|after, bel^Gso^N|end                                            | |
+ |  ^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A| |
+ |^[]2;pwned^[\|last                                                          | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)";
+    ASSERT_SCREEN(s, page);
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look({{4, 2}}, MARKER_LOOK));
+    EXPECT_TRUE(s.cells_look(rect_cells(2, 2, 3, 77), TEXT_LOOK));
+
+    // The second entry's link is named by an ESC sequence: no such page, so the error page,
+    // and the menu comes back whole.
+    s.send("j");
+    EXPECT_ROWS(s, 4, R"(
+ |  C1:�2J|utf8 C1:�|tab x|nul:                                               | |
+ |> ctrl-z:^Z|after, bel^Gso^N|end                                            | |
+)");
+    s.send("l");
+    EXPECT_SCREEN(s, ERROR_PAGE);
+    s.send(" ");
+    EXPECT_ROWS(s, 4, R"(
+ |  C1:�2J|utf8 C1:�|tab x|nul:                                               | |
+ |> ctrl-z:^Z|after, bel^Gso^N|end                                            | |
+)");
+    s.send("k");
+    EXPECT_SCREEN(s, page);
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+    EXPECT_TRUE(leaks_no_page_controls(s.output()));
+}
+
+TEST_F(hostile_pages, empty_files_give_blank_framed_pages)
+{
+    write_file("help/empty.ifo", "");
+    write_file("help/empty.cts", "");
+    struct {
+        const char *name;
+        const char *page;
+        const char *ignored_keys;  // none of them may change the screen or end the page
+        const char *leave_key;
+    } cases[] = {
+        {"info page, space", "empty.ifo", "jkJKlHx\r", " "},
+        {"info page, h", "empty.ifo", "jkJKlHx\r", "h"},
+        {"contents page, space", "empty.cts", "jkJKl?\r\nx", " "},
+        {"contents page, h", "empty.cts", "jkJKl?\r\nx", "h"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session &s = start({c.page});
+        ASSERT_SCREEN(s, BLANK_PAGE);
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+        const long long bytes_read = count_bytes_read(s.pid());
+        s.send(c.ignored_keys);
+        ASSERT_TRUE(wait_for_keys_taken(s, bytes_read + std::strlen(c.ignored_keys)));
+        EXPECT_SCREEN(s, BLANK_PAGE, 0ms);
+        EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended);
+        s.send(c.leave_key);
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(hostile_pages, unreadable_page_file_gives_the_error_page)
+{
+    write_file("help/secret.ifo", "first\nnever shown\n");
+    set_mode("help/secret.ifo", 0);
+    write_file("help/menu.cts", "C:\nD:the secret\nL:secret.ifo\n");
+    run_options options;
+    if (geteuid() == 0)
+        options.uid = UNPRIVILEGED_UID;  // root reads any file
+    else if (access((dir.path() + "/help/secret.ifo").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "this user can read a file of mode 000, so no file here is unreadable";
+
+    session &direct = start({"secret.ifo"}, options);
+    EXPECT_SCREEN(direct, ERROR_PAGE);
+    direct.send(" ");
+    EXPECT_EQ(direct.wait_exit(), exited_with(0));
+
+    session &linked = start({"menu"}, options);
+    const char *const menu_row = R"(
+ |> the secret                                                                | |
+)";
+    ASSERT_ROWS(linked, 2, menu_row);
+    linked.send("l");
+    EXPECT_SCREEN(linked, ERROR_PAGE);
+    linked.send(" ");
+    EXPECT_ROWS(linked, 2, menu_row);
+    linked.send(" ");
+    EXPECT_EQ(linked.wait_exit(), exited_with(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile terminals
+
+TEST_F(hostile_terminals, hang_up_while_a_page_waits_ends_the_program_at_once)
+{
+    write_file("help/page.ifo", "first\ninfo text\n");
+    write_file("help/menu.cts", "C:\nD:menu entry\nL:page\n");
+    write_file("help/deep1.cts", "C:\nD:level 1\nL:deep2\n");
+    write_file("help/deep2.cts", "C:\nD:level 2\nL:deep3\n");
+    write_file("help/deep3.cts", "C:\nD:level 3\nL:deep4\n");
+    write_file("help/deep4.cts", "C:\nD:level 4\nL:page\n");
+    const char *const info_row = R"(
+ |info text                                                                   | |
+)";
+    struct {
+        const char *name;
+        const char *page;
+        const char *keys;  // to reach the waiting page
+        int row;
+        const char *row_text;  // a one-row grid
+    } cases[] = {
+        {"info page", "page", "", 2, info_row},
+        {"contents page", "menu", "", 2, R"(
+ |> menu entry                                                                | |
+)"},
+        {"error page", "nosuch", "", 9, R"(
+ |            The requested help file is either bad or missing.               | |
+)"},
+        {"info page 5 levels deep", "deep1", "llll", 2, info_row},
+    };
+    for (const auto &c : cases) {
+        for (bool ignore_sighup : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (ignore_sighup ? ", SIGHUP ignored" : ", SIGHUP default"));
+            run_options options;
+            options.ignore_sighup = ignore_sighup;
+            const double cpu_before = reaped_children_cpu_seconds();
+            session &s = start({c.page}, options);
+            s.send(c.keys);
+            ASSERT_ROWS(s, c.row, c.row_text);
+            s.hang_up();
+            const exit_status status = s.wait_exit();
+            if (ignore_sighup)
+                EXPECT_EQ(status, exited_with(0));  // every level unwinds
+            else
+                EXPECT_TRUE(is_ended_by_hang_up(status)) << ::testing::PrintToString(status);
+            EXPECT_LT(reaped_children_cpu_seconds() - cpu_before, MAX_CPU_SECONDS);
+        }
+    }
+}
+
+TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
+{
+    std::string thirty_lines = "first\n";
+    for (int i = 1; i <= 30; ++i)
+        thirty_lines += "line " + std::to_string(i) + "\n";
+    write_file("help/long.ifo", thirty_lines);
+    write_file("help/menu.cts", "C:\nH:Menu\nD:one\nL:a\nD:two\nL:b\nD:three\nL:c\n");
+    struct {
+        const char *name;
+        const char *page;
+        const char *keys;        // before the terminal shrinks
+        const char *page_screen; // the page as it stands then
+        std::vector<pos> marker;
+        const char *small_keys;  // pressed while the page cannot be shown
+        const char *next_key;    // after the size is back, it acts on the page as it was
+        int next_row;
+        const char *next_rows;
+    } cases[] = {
+        {"info page", "long", "j", R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |line 2                                                                      | |
+ |line 3                                                                      | |
+ |line 4                                                                      | |
+ |line 5                                                                      | |
+ |line 6                                                                      | |
+ |line 7                                                                      | |
+ |line 8                                                                      | |
+ |line 9                                                                      | |
+ |line 10                                                                     | |
+ |line 11                                                                     | |
+ |line 12                                                                     | |
+ |line 13                                                                     | |
+ |line 14                                                                     | |
+ |line 15                                                                     | |
+ |line 16                                                                     | |
+ |line 17                                                                     | |
+ |line 18                                                                     | |
+ |line 19                                                                     | |
+ |line 20                                                                     | |
+ |line 21                                                                     | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)",
+         {}, "jj", "j", 2, R"(
+ |line 3                                                                      | |
+)"},
+        {"contents page", "menu", "j", R"(
+                     dedazovade standalone helpfile viewer                      |
+ +----------------------------------------------------------------------------+ |
+ |Menu                                                                        | |
+ |  one                                                                       | |
+ |> two                                                                       | |
+ |  three                                                                     | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ |                                                                            | |
+ +----------------------------------------------------------------------------+ |
+                                                                                |
+)",
+         {{4, 2}}, "j", "k", 3, R"(
+ |> one                                                                       | |
+ |  two                                                                       | |
+ |  three                                                                     | |
+)"},
+        {"error page", "nosuch", "", ERROR_PAGE, {}, "hx", "x", 9, R"(
+ |            The requested help file is either bad or missing.               | |
+)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session &s = start({c.page});
+        s.send(c.keys);
+        ASSERT_SCREEN(s, c.page_screen);
+
+        // While the terminal is too small only what fits of the title shows; once it does,
+        // the program has seen the new size.
+        ASSERT_TRUE(resize_terminal(s, 10, 40));
+        ASSERT_SCREEN(s, R"(
+                     dedazovade standalo|
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+)");
+        const long long bytes_read = count_bytes_read(s.pid());
+        s.send(c.small_keys);
+        ASSERT_TRUE(wait_for_keys_taken(s, bytes_read + std::strlen(c.small_keys)));
+        ASSERT_TRUE(resize_terminal(s, 24, 80));
+        EXPECT_SCREEN(s, c.page_screen);
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look(c.marker, MARKER_LOOK));
+
+        s.send(c.next_key);
+        EXPECT_ROWS(s, c.next_row, c.next_rows);
+        s.send(" ");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(hostile_terminals, terminal_too_small_at_start_is_refused)
+{
+    write_file("help/page.ifo", "first\ninfo text\n");
+    struct {
+        int rows;
+        int cols;
+        const char *message;
+    } cases[] = {
+        {23, 78, "the terminal is 23 rows by 78 columns; "
+                 "it needs at least 23 rows by 79 columns\n"},
+        {22, 79, "the terminal is 22 rows by 79 columns; "
+                 "it needs at least 23 rows by 79 columns\n"},
+        {10, 40, "the terminal is 10 rows by 40 columns; "
+                 "it needs at least 23 rows by 79 columns\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        run_options options;
+        options.rows = c.rows;
+        options.cols = c.cols;
+        session &s = start({"page"}, options);
+        EXPECT_EQ(s.wait_exit(), exited_with(1));
+        EXPECT_EQ(s.stderr_text(), TARVELHELP_BIN ": "s + c.message);
+        for (int row = 0; row < c.rows; ++row)
+            EXPECT_EQ(s.row_text(row), std::string(std::size_t(c.cols), ' ')) << "row " << row;
+    }
+
+    // The smallest terminal that holds the title row and the window is enough.
+    run_options smallest;
+    smallest.rows = 23;
+    smallest.cols = 79;
+    session &s = start({"page"}, smallest);
+    EXPECT_ROWS(s, 0, R"(
+                     dedazovade standalone helpfile viewer                     |
+ +----------------------------------------------------------------------------+|
+ |info text                                                                   ||
+)");
+    EXPECT_ROWS(s, 22, R"(
+ +----------------------------------------------------------------------------+|
+)");
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+    EXPECT_EQ(s.stderr_text(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deep nesting
+
+TEST_F(hostile_nesting, self_link_followed_a_thousand_times_unwinds_level_by_level)
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < rlim_t(SELF_LINKS) + OTHER_OPEN_FILES)
+        GTEST_SKIP() << "the open-file limit here is " << files.rlim_cur << ", too low to hold "
+                     << SELF_LINKS << " pages open at once";
+    write_file("help/self.cts", SELF_PAGE_FILE);
+    session &s = start({"self"});
+    ASSERT_SCREEN(s, SELF_PAGE);
+    const int top_files = count_open_files(s.pid());  // the top level's stream among them
+    // The top level marks its second entry, so that it alone looks different on the way back.
+    s.send("j");
+    ASSERT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
+
+    for (int depth = LEVEL_BATCH; depth <= SELF_LINKS; depth += LEVEL_BATCH) {
+        SCOPED_TRACE("down to level " + std::to_string(depth + 1));
+        s.send(std::string(LEVEL_BATCH, 'l'));
+        ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
+        EXPECT_SCREEN(s, SELF_PAGE);
+    }
+    for (int depth = SELF_LINKS - LEVEL_BATCH; depth >= 0; depth -= LEVEL_BATCH) {
+        SCOPED_TRACE("back to level " + std::to_string(depth + 1));
+        s.send(std::string(LEVEL_BATCH, ' '));
+        ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
+        if (depth > 0)
+            EXPECT_SCREEN(s, SELF_PAGE);
+    }
+    EXPECT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
+    EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended) << "the top level still waits";
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
+TEST_F(hostile_nesting, self_link_under_a_low_file_limit_ends_in_the_error_page)
+{
+    write_file("help/self.cts", SELF_PAGE_FILE);
+    run_options options;
+    options.max_open_files = LOW_FILE_LIMIT;
+    session &s = start({"self"}, options);
+    ASSERT_SCREEN(s, SELF_PAGE);
+    const int top_files = count_open_files(s.pid());
+    const int free_files = int(LOW_FILE_LIMIT) - top_files;
+    ASSERT_GT(free_files, 0);
+
+    // The top level marks its second entry, so that it alone looks different on the way back.
+    s.send("j");
+    ASSERT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
+    s.send(std::string(std::size_t(free_files), 'l'));
+    ASSERT_TRUE(wait_for_open_files(s, int(LOW_FILE_LIMIT)));
+    EXPECT_SCREEN(s, SELF_PAGE);
+    s.send("l");  // no stream left for one more level
+    EXPECT_SCREEN(s, ERROR_PAGE);
+    s.send(" ");
+    EXPECT_SCREEN(s, SELF_PAGE);
+
+    for (int depth = free_files - 1; depth >= 0; --depth) {
+        SCOPED_TRACE("back to level " + std::to_string(depth + 1));
+        s.send(" ");
+        ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
+    }
+    EXPECT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
+    EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended) << "the top level still waits";
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
