@@ -1,18 +1,30 @@
 // Reading a page file a character at a time, the same on every platform.
 #include "page_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 page_stream open_page_file(const std::string &path)
 {
-    page_stream stream(std::fopen(path.c_str(), "r"));
-    struct stat status;
-    if (stream && (fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode))) {
-        stream.reset();
-        errno = EISDIR;
+    // Opened without waiting, so that a FIFO with no writer cannot hang the
+    // browser; only a regular file is a page (a directory opens here, and a
+    // FIFO or device could feed the reader forever).
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        int error = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        errno = error;
+        return nullptr;
     }
+    page_stream stream(fdopen(fd, "r"));
+    if (!stream)
+        close(fd);
     return stream;
 }
 

@@ -38,7 +38,9 @@ page_stream open_page_file_for_report(const std::string &path, std::string &erro
 {
     page_stream stream = open_page_file(path);
     if (!stream)
-        error = errno == EISDIR ? "is a directory" : std::strerror(errno);
+        error = errno == EISDIR   ? "is a directory"
+                : errno == ENODEV ? "is not a regular file"
+                                  : std::strerror(errno);
     return stream;
 }
 

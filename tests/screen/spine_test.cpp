@@ -2,6 +2,7 @@
 // frame and the error page, and how page names turn into files.
 #include "harness.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -227,6 +228,10 @@ TEST_F(spine_test, names_that_bring_the_error_page)
     write_file("docs/intro.ifo", info_file("docs/intro.ifo"));
     write_file("docs.old/intro.ifo", info_file("docs.old/intro.ifo"));
     make_dir("help/dir.ifo");
+    // Nothing ever writes to this FIFO: opening it must not wait for a writer.
+    ASSERT_EQ(mkfifo((dir.path() + "/help/fifo.ifo").c_str(), 0644), 0);
+    // A device would feed the reader for ever.
+    ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/help/zero.ifo").c_str()), 0);
     const std::string base = dir.path().substr(dir.path().rfind('/') + 1);
 
     struct {
@@ -242,6 +247,8 @@ TEST_F(spine_test, names_that_bring_the_error_page)
         {"a dotted directory", "docs.old/intro"},
         {"a directory named as the page", "dir.ifo"},
         {"a directory as the only candidate", "dir"},
+        {"a FIFO is no page file", "fifo.ifo"},
+        {"a device is no page file", "zero.ifo"},
         {"a name too long to open", std::string(10000, 'a')},
     };
     for (const auto &c : cases) {
