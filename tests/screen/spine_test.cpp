@@ -165,6 +165,7 @@ TEST_F(spine_test, only_space_leaves_the_error_page)
 {
     session &s = start({"nosuch"});
     ASSERT_SCREEN(s, ERROR_SCREEN);
+    ASSERT_TRUE(s.wait_until_quiet()); // curses' closing attribute reset may still be on its way
     s.mark();
     // h and Enter leave other pages; an arrow key arrives as ESC [ A.
     s.send("h\r\nxK\x1b[A\x1b[B");
