@@ -36,6 +36,30 @@ void add_replacement(bool utf8)
 
 bool is_utf8_locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
+bool is_printable_ascii(unsigned char byte) { return byte >= ' ' && byte < 127; }
+
+// Printable ASCII at window (row, col), the cursor left after it, as waddch
+// would leave it. waddch costs some 300 instructions a character in a wide
+// curses (decoding, rendering against the window's background); a run of
+// plain text in the plain attribute on the plain background renders as the
+// characters themselves, so it is placed in one call for a tenth of that.
+void add_ascii_run(int row, int col, std::string_view run)
+{
+    const chtype background = getbkgd(help_window);  // a wide ncurses reports the plain one as 0
+    const bool plain_background = background == 0 || background == static_cast<chtype>(' ');
+    if (getattrs(help_window) != A_NORMAL || !plain_background) {
+        for (unsigned char byte : run)
+            waddch(help_window, byte);
+        return;
+    }
+    chtype cells[LAST_TEXT_COLUMN + 1];
+    const int length = static_cast<int>(run.size());
+    for (int k = 0; k < length; ++k)
+        cells[k] = static_cast<unsigned char>(run[k]);
+    waddchnstr(help_window, cells, length);
+    wmove(help_window, row, col + length);
+}
+
 }  // namespace
 
 int draw_page_text(int row, std::string_view text)
@@ -67,9 +91,13 @@ int draw_page_text(int row, std::string_view text)
         if (byte < 128) {
             if (col > LAST_TEXT_COLUMN)
                 break;
-            waddch(help_window, byte);
-            ++col;
-            ++i;
+            std::size_t end = i + 1;
+            while (end < text.size() && is_printable_ascii(static_cast<unsigned char>(text[end])) &&
+                   col + static_cast<int>(end - i) <= LAST_TEXT_COLUMN)
+                ++end;
+            add_ascii_run(row, col, text.substr(i, end - i));
+            col += static_cast<int>(end - i);
+            i = end;
             continue;
         }
 
