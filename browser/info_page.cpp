@@ -29,6 +29,18 @@ void draw_info_rows(const info_page &page, int first)
     }
 }
 
+// While an info page shows, curses leaves the terminal's cursor where its last
+// change put it instead of moving it back to the window's cursor after every
+// screen: nothing on an info page marks a place, and the move was bytes and
+// work on every key. The contents page rests its cursor on its marker, so the
+// window gets the usual behaviour back when the page is left, on every path.
+struct cursor_left_alone {
+    cursor_left_alone() { leaveok(help_window, TRUE); }
+    ~cursor_left_alone() { leaveok(help_window, FALSE); }
+    cursor_left_alone(const cursor_left_alone &) = delete;
+    cursor_left_alone &operator=(const cursor_left_alone &) = delete;
+};
+
 // The first shown line after KEY: never before the top, and never so far
 // that the last screen would end before the last page line.
 int scroll_info_page(int key, int first, int count)
@@ -61,6 +73,7 @@ void show_info_page(std::FILE *stream)
     const int count = static_cast<int>(page.lines.size());
     int first = 0;
     idlok(help_window, TRUE);  // a scrolled page moves rows on the terminal, not redraws them
+    const cursor_left_alone cursor;
     draw_help_frame();
     for (;;) {
         draw_info_rows(page, first);
