@@ -50,7 +50,11 @@ int main(int argc, char **argv)
     if (argc != 2)
         print_usage(argv[0]);
 
-    std::setlocale(LC_ALL, "");
+    // Only the character set is taken from the environment: page text is
+    // decoded and shown by it, and nothing here formats numbers, dates or
+    // messages, so loading the other categories would be start-up work for
+    // nothing.
+    std::setlocale(LC_CTYPE, "");
     // initscr would end the process itself on a terminal it cannot use.
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         std::fprintf(stderr, "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n");
