@@ -247,6 +247,66 @@ void forward_reply(const char *bytes, size_t len, void *user)
 }
 
 // ---------------------------------------------------------------------------------------------
+// What the bytes are spent on
+
+struct byte_mix {
+    double text = 0;
+    double colour = 0;  // SGR, and the character-set designation that is part of a reset
+    double cursor = 0;  // moves, scroll regions, scrolling, line insertion and deletion
+    double other = 0;   // modes, clears, window titles
+};
+
+double total(const byte_mix &m) { return m.text + m.colour + m.cursor + m.other; }
+
+byte_mix scaled(byte_mix m, double by)
+{
+    m.text *= by;
+    m.colour *= by;
+    m.cursor *= by;
+    m.other *= by;
+    return m;
+}
+
+byte_mix classify(std::string_view out)
+{
+    byte_mix m;
+    for (std::size_t i = 0; i < out.size();) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c == 0x1b && i + 1 < out.size()) {
+            std::size_t end = i + 2;
+            double *bucket = &m.other;
+            const char kind = out[i + 1];
+            if (kind == '[') {
+                while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7e))
+                    ++end;
+                const char final = end < out.size() ? out[end] : 0;
+                end = std::min(end + 1, out.size());
+                if (final == 'm')
+                    bucket = &m.colour;
+                else if (std::string_view("HfGdABCDEF`rSTLM").find(final) != std::string_view::npos)
+                    bucket = &m.cursor;
+            } else if (kind == '(' || kind == ')') {
+                end = std::min(i + 3, out.size());
+                bucket = &m.colour;
+            } else if (kind == '7' || kind == '8') {
+                bucket = &m.cursor;
+            }
+            *bucket += static_cast<double>(end - i);
+            i = end;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == '\b')
+            m.cursor += 1;
+        else if (c >= 0x20 && c != 0x7f)
+            m.text += 1;
+        else
+            m.other += 1;
+        ++i;
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The viewer's screen, and the fewest bytes that make it
 
 // The viewer's geometry in 0-based screen rows and columns: the title on row 0, the help
@@ -399,10 +459,19 @@ std::string scroll_stream(const std::vector<std::string> &page, int first, int n
 }
 
 struct byte_limits {
-    double first_screen;
-    double per_scroll;
-    double per_jump;
+    byte_mix first_screen;
+    byte_mix per_scroll;
+    byte_mix per_jump;
 };
+
+byte_mix operator+(byte_mix a, const byte_mix &b)
+{
+    a.text += b.text;
+    a.colour += b.colour;
+    a.cursor += b.cursor;
+    a.other += b.other;
+    return a;
+}
 
 // The limits for the viewer's first screen, 50 one-line scrolls and 10 ten-line jumps, each
 // stream checked on a terminal of its own.
@@ -415,19 +484,21 @@ byte_limits viewer_limits(const std::vector<std::string> &page)
         if (!problem.empty())
             throw std::logic_error("the byte limit's own screen is wrong at line " +
                                    std::to_string(first) + ": " + problem);
-        return static_cast<double>(bytes.size());
+        return classify(bytes);
     };
     byte_limits limits{};
     int first = 0;
     limits.first_screen = feed(first_screen_stream(page), first);
     for (int i = 0; i < ONE_LINE_SCROLLS; ++i) {
         first += 1;
-        limits.per_scroll += feed(scroll_stream(page, first, 1), first) / ONE_LINE_SCROLLS;
+        limits.per_scroll = limits.per_scroll + feed(scroll_stream(page, first, 1), first);
     }
     for (int i = 0; i < LONG_JUMPS; ++i) {
         first += LONG_STEP;
-        limits.per_jump += feed(scroll_stream(page, first, LONG_STEP), first) / LONG_JUMPS;
+        limits.per_jump = limits.per_jump + feed(scroll_stream(page, first, LONG_STEP), first);
     }
+    limits.per_scroll = scaled(limits.per_scroll, 1.0 / ONE_LINE_SCROLLS);
+    limits.per_jump = scaled(limits.per_jump, 1.0 / LONG_JUMPS);
     return limits;
 }
 
@@ -497,6 +568,7 @@ class session {
             ssize_t n = read(master_, buf, sizeof buf);
             if (n > 0) {
                 chunks_.push_back({steady::now(), std::string(buf, static_cast<size_t>(n))});
+                output_.append(buf, static_cast<size_t>(n));
                 bytes_ += static_cast<size_t>(n);
                 vterm_input_write(vt_.get(), buf, static_cast<size_t>(n));
             } else if (n < 0 && errno == EINTR) {
@@ -599,6 +671,10 @@ class session {
 
     steady::time_point started() const { return started_; }
     size_t bytes() const { return bytes_; }
+    std::string_view output_since(size_t from) const
+    {
+        return std::string_view(output_).substr(from);
+    }
     VTerm *vt() const { return vt_.get(); }
 
   private:
@@ -615,6 +691,7 @@ class session {
     bool reaped_ = false;
     steady::time_point started_;
     std::vector<chunk> chunks_;
+    std::string output_;
     size_t bytes_ = 0;
 };
 
@@ -628,6 +705,9 @@ struct run_figures {
     double bytes_per_scroll = NAN;
     double bytes_per_jump = NAN;
     double peak_rss_mib = NAN;
+    byte_mix first_screen_mix;
+    byte_mix scroll_mix;  // per key
+    byte_mix jump_mix;    // per key
 };
 
 [[noreturn]] void fail_run(const program &p, const std::string &what, VTerm *vt)
@@ -646,10 +726,10 @@ void check_viewer_screen(const session &s, const program &p, const std::vector<s
                  s.vt());
 }
 
-// Press key count times, each time waiting for the text to move by step lines; the bytes
-// written per key.
-double measure_keys(session &s, const program &p, const std::vector<std::string> &page,
-                    const std::string &key, int count, int step, int &first)
+// Press key count times, each time waiting for the text to move by step lines; what was
+// written, per key.
+byte_mix measure_keys(session &s, const program &p, const std::vector<std::string> &page,
+                      const std::string &key, int count, int step, int &first)
 {
     const size_t before = s.bytes();
     for (int i = 0; i < count; ++i) {
@@ -667,7 +747,7 @@ double measure_keys(session &s, const program &p, const std::vector<std::string>
     // The last key's screen, once settled, must still be the moved one.
     if (!shows_lines(s.vt(), p.area, page, first))
         fail_run(p, "the text moved again after the last key", s.vt());
-    return static_cast<double>(s.bytes() - before) / count;
+    return scaled(classify(s.output_since(before)), 1.0 / count);
 }
 
 run_figures run_once(const program &p, const std::vector<std::string> &page, const std::string &dir)
@@ -685,12 +765,16 @@ run_figures run_once(const program &p, const std::vector<std::string> &page, con
     f.first_screen_ms =
         std::chrono::duration<double, std::milli>(s.first_shown() - s.started()).count();
     f.cpu_ms = s.cpu_seconds() * 1000;
-    f.first_screen_bytes = static_cast<double>(s.bytes());
+    f.first_screen_mix = classify(s.output_since(0));
+    f.first_screen_bytes = total(f.first_screen_mix);
 
     int first = 0;
-    f.bytes_per_scroll = measure_keys(s, p, page, p.one_line_key, ONE_LINE_SCROLLS, 1, first);
-    if (!p.long_jump_key.empty())
-        f.bytes_per_jump = measure_keys(s, p, page, p.long_jump_key, LONG_JUMPS, LONG_STEP, first);
+    f.scroll_mix = measure_keys(s, p, page, p.one_line_key, ONE_LINE_SCROLLS, 1, first);
+    f.bytes_per_scroll = total(f.scroll_mix);
+    if (!p.long_jump_key.empty()) {
+        f.jump_mix = measure_keys(s, p, page, p.long_jump_key, LONG_JUMPS, LONG_STEP, first);
+        f.bytes_per_jump = total(f.jump_mix);
+    }
     f.peak_rss_mib = static_cast<double>(s.peak_rss_kib()) / 1024;
 
     s.send(p.quit_key);
@@ -964,11 +1048,11 @@ void print_table(const std::vector<program> &programs, size_t less_index, run_ta
         {"CPU time to first screen, median", collect(&run_figures::cpu_ms, false), 2, " ms", NAN,
          "less"},
         {"bytes for the first screen", collect(&run_figures::first_screen_bytes, false), 0, "",
-         limits.first_screen, "limit"},
+         total(limits.first_screen), "limit"},
         {"bytes per one-line scroll", collect(&run_figures::bytes_per_scroll, false), 1, "",
-         limits.per_scroll, "limit"},
+         total(limits.per_scroll), "limit"},
         {"bytes per 10-line jump", collect(&run_figures::bytes_per_jump, false), 1, "",
-         limits.per_jump, "limit"},
+         total(limits.per_jump), "limit"},
         {"peak resident memory, median", collect(&run_figures::peak_rss_mib, false), 2, " MiB",
          NAN, "less"},
         {"instructions, start to first screen and quit", instr, 0, "", NAN, "less"},
@@ -1038,6 +1122,27 @@ void print_notes(const options &opt, const std::vector<program> &programs, run_t
         std::printf("\nCounts that varied between runs:\n\n%s", varied.c_str());
 }
 
+// Where the viewer's bytes go, beside the fewest bytes for the same screens.
+void print_byte_mix(const program &viewer, run_table &runs, const byte_limits &limits)
+{
+    const run_figures &f = runs[viewer.name].front();  // byte counts do not vary between runs
+    std::printf("\nWhere the bytes go (%s, and the fewest bytes for the same screens):\n\n"
+                "| screen | text | colour and attributes | cursor and scrolling | other | total |\n"
+                "|---|---:|---:|---:|---:|---:|\n",
+                viewer.name.c_str());
+    auto line = [](const char *what, const byte_mix &m) {
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", what, format(m.text, 1).c_str(),
+                    format(m.colour, 1).c_str(), format(m.cursor, 1).c_str(),
+                    format(m.other, 1).c_str(), format(total(m), 1).c_str());
+    };
+    line("first screen", f.first_screen_mix);
+    line("first screen, fewest", limits.first_screen);
+    line("one-line scroll", f.scroll_mix);
+    line("one-line scroll, fewest", limits.per_scroll);
+    line("10-line jump", f.jump_mix);
+    line("10-line jump, fewest", limits.per_jump);
+}
+
 // What curses alone takes: start-up by itself, and the viewer's first screen and quit.
 void print_floors(const options &opt, const std::vector<std::string> &page,
                   const std::string &dir, const text_area &area)
@@ -1101,6 +1206,7 @@ int main(int argc, char **argv)
 
         print_table(programs, less_index, runs, instructions, limits);
         print_notes(opt, programs, runs, instructions, join(page, "\n").size() + 1);
+        print_byte_mix(programs[0], runs, limits);
         if (opt.callgrind_repeats > 0 && !opt.floors.empty())
             print_floors(opt, page, dir.path, VIEWER_AREA);
     } catch (const std::exception &e) {
