@@ -42,25 +42,6 @@ std::string describe_char(int c)
     return std::string("byte 0x") + HEX[(c >> 4) & 15] + HEX[c & 15];
 }
 
-// TEXT fit to stand in a message on a terminal: every byte that is not
-// printable ASCII is written as \xNN, so a page cannot drive the terminal
-// of whoever reads the report.
-std::string escape_text(const std::string &text)
-{
-    static const char HEX[] = "0123456789abcdef";
-    std::string escaped;
-    for (unsigned char c : text) {
-        if (c >= ' ' && c < 127 && c != '\\') {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += "\\x";
-            escaped += HEX[c >> 4];
-            escaped += HEX[c & 15];
-        }
-    }
-    return escaped;
-}
-
 // Why KIND may not stand in STATE, or nullptr when it may.
 const char *misplaced(const line_kind &kind, parser_state state)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct page_fault {
     int line = 0;        // 1-based line of the file; 0 while the page is good
@@ -9,3 +10,8 @@ struct page_fault {
 };
 
 inline bool is_good(const page_fault &fault) { return fault.line == 0; }
+
+// TEXT fit to stand in a message on a terminal: every byte that is not
+// printable ASCII (and the backslash) is written as \xNN, so that nothing
+// taken from a page file can drive the terminal of whoever reads the report.
+std::string escape_text(std::string_view text);

@@ -103,25 +103,6 @@ bool find_page_kind(const std::string &file_name, page_kind &kind)
     return true;
 }
 
-// TEXT fit to stand in a report on a terminal: every byte that is not
-// printable ASCII is written as \xNN, as the readers write them in their
-// reasons, so that no link name or file name can drive the author's terminal.
-std::string escape_text(std::string_view text)
-{
-    static const char HEX[] = "0123456789abcdef";
-    std::string escaped;
-    for (unsigned char c : text) {
-        if (c >= ' ' && c < 127 && c != '\\') {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += "\\x";
-            escaped += HEX[c >> 4];
-            escaped += HEX[c & 15];
-        }
-    }
-    return escaped;
-}
-
 std::string join_escaped(const std::vector<std::string> &items)
 {
     std::string text;
