@@ -3,13 +3,16 @@
 // Each program runs in a pseudo-terminal of 80x24 with a fixed TERM and locale; what it writes
 // is fed to libvterm, so every figure is taken on a screen that has been checked: the first
 // screen must show the page's first lines where the program shows text, and every scroll must
-// move them by exactly the lines asked for. The figures:
+// move them by exactly the lines asked for, and the viewer's whole screen is checked cell by
+// cell. The figures:
 //   - time from fork to the first complete screen (the first moment the terminal shows what it
 //     shows once the program has gone quiet), median and minimum over the repeats, and the CPU
 //     time the program took for it (its CPU clock, read while it waits for a key);
 //   - bytes written for the first screen, per one-line scroll and per ten-line jump;
 //   - peak resident memory (VmHWM, which exec resets, so nothing of this driver counts);
-//   - instructions from start to the first screen and quit, under callgrind.
+//   - instructions from start to the first screen and quit, under callgrind;
+//   - beside the viewer's bytes, the fewest bytes its screens need, built as byte streams and
+//     checked on a terminal of their own like the viewer's screens.
 // The programs take turns within each repeat, and the turn order rotates, so a machine that
 // slows down part-way through slows all of them alike. Nothing here passes or fails on a time:
 // the exit status says only whether the screens were right.
@@ -759,9 +762,6 @@ run_figures run_once(const program &p, const std::vector<std::string> &page, con
     if (!shows_lines(s.vt(), p.area, page, 0))
         fail_run(p, "the first screen changed after it was shown", s.vt());
     check_viewer_screen(s, p, page, 0);
-#ifdef BENCH_DEBUG
-    std::fprintf(stderr, "%s\n%s", p.name.c_str(), screen_dump(s.vt()).c_str());
-#endif
     f.first_screen_ms =
         std::chrono::duration<double, std::milli>(s.first_shown() - s.started()).count();
     f.cpu_ms = s.cpu_seconds() * 1000;
@@ -1046,6 +1046,8 @@ void print_table(const std::vector<program> &programs, size_t less_index, run_ta
         {"time to first screen, minimum", collect(&run_figures::first_screen_ms, true), 2, " ms",
          NAN, ""},
         {"CPU time to first screen, median", collect(&run_figures::cpu_ms, false), 2, " ms", NAN,
+         "less"},
+        {"CPU time to first screen, minimum", collect(&run_figures::cpu_ms, true), 2, " ms", NAN,
          "less"},
         {"bytes for the first screen", collect(&run_figures::first_screen_bytes, false), 0, "",
          total(limits.first_screen), "limit"},
