@@ -1,5 +1,6 @@
 // Contents pages on the screen: the menu, its marker, the pages it opens and the way back.
 #include "harness.h"
+#include "screens.h"
 
 #include <chrono>
 #include <string>
@@ -9,15 +10,6 @@
 using namespace screen;
 
 namespace {
-
-// Screen coordinates: the help window starts at screen row 1, column 1, so window row r is
-// screen row r + 1 and the marker's window column 1 is screen column 2.
-constexpr int MARKER_COL = 2;
-constexpr int PAGE_WIDTH = 76; // window columns 1 to 76
-
-const look FRAME_LOOK{colour::RED, colour::BLACK};
-const look MARKER_LOOK{colour::BLUE, colour::BLACK};
-const look TEXT_LOOK{colour::WHITE, colour::BLACK};
 
 // The menu of a typical help set. Its entries start on screen rows 4, 5, 6 and 9.
 constexpr std::string_view CONTENTS_CTS = "# The top menu.\n"
@@ -35,6 +27,8 @@ constexpr std::string_view CONTENTS_CTS = "# The top menu.\n"
                                           "D:Using the help browser.\n"
                                           "L:usehelp.ifo\n";
 const std::vector<int> ENTRY_ROWS = {4, 5, 6, 9};
+// The page its third entry opens, longer than the page area.
+const std::vector<std::string> COMBAT_LINES = numbered_lines("Combat line", 35);
 
 const std::string MENU = R"(
                      dedazovade standalone helpfile viewer                      |
@@ -63,47 +57,6 @@ const std::string MENU = R"(
                                                                                 |
 )";
 
-const std::string ERROR_PAGE = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |            The requested help file is either bad or missing.               | |
- |                                                                            | |
- |                Press <SPACE> to return to previous page.                   | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
-
-// One screen row of the page area: the frame, the text padded to the page width, the frame.
-std::string page_row(std::string_view text)
-{
-    return " |" + std::string(text) + std::string(PAGE_WIDTH - text.size(), ' ') + "| ";
-}
-
-std::string join_grid(const std::vector<std::string> &rows)
-{
-    std::string grid = "\n";
-    for (const auto &r : rows)
-        grid += r + "|\n";
-    return grid;
-}
-
 // The grid with the marker on screen row `to` instead of wherever it stood.
 std::string marked_at(const std::string &grid, int to)
 {
@@ -116,16 +69,7 @@ std::string marked_at(const std::string &grid, int to)
         if (r.size() > MARKER_COL && r[MARKER_COL] == '>')
             r[MARKER_COL] = ' ';
     (*rows)[size_t(to)][MARKER_COL] = '>';
-    return join_grid(*rows);
-}
-
-// An info page: its first line is passed over, then one page line per row.
-std::string info_page(int lines, std::string_view prefix)
-{
-    std::string text = "Title line, never shown\n";
-    for (int i = 1; i <= lines; ++i)
-        text += std::string(prefix) + (i < 10 ? " 0" : " ") + std::to_string(i) + "\n";
-    return text;
+    return grid_of(*rows);
 }
 
 class contents_page : public screen_test {
@@ -133,9 +77,9 @@ class contents_page : public screen_test {
     void SetUp() override
     {
         write_file("help/contents.cts", CONTENTS_CTS);
-        write_file("help/intro.ifo", info_page(3, "Intro line"));
-        write_file("help/combat.ifo", info_page(35, "Combat line"));
-        write_file("help/usehelp.ifo", info_page(2, "Using help line"));
+        write_file("help/intro.ifo", info_file(numbered_lines("Intro line", 3)));
+        write_file("help/combat.ifo", info_file(COMBAT_LINES));
+        write_file("help/usehelp.ifo", info_file(numbered_lines("Using help line", 2)));
         // help/moving.ifo is left out: that entry's page is missing.
     }
 
@@ -155,7 +99,7 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
 {
     session &s = start({"contents"});
     ASSERT_SCREEN(s, MENU);
-    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
     EXPECT_TRUE(s.cells_look({{4, MARKER_COL}}, MARKER_LOOK));
     ASSERT_TRUE(s.wait_until_quiet()); // the cursor moves after the cells are drawn
     EXPECT_EQ(s.cursor(), (pos{4, MARKER_COL})) << "the cursor rests on the marker";
@@ -169,12 +113,7 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
     // help/combat.ifo: its first line is passed over; the page area shows 20 of its 35
     // lines, from `first` on, inside the whole frame.
     auto combat_from = [](int first) {
-        std::string grid = " +" + std::string(PAGE_WIDTH, '-') + "+ |\n";
-        for (int line = first; line < first + 20; ++line)
-            grid += page_row((line < 10 ? "Combat line 0" : "Combat line ") +
-                             std::to_string(line)) +
-                    "|\n";
-        return grid + " +" + std::string(PAGE_WIDTH, '-') + "+ |\n";
+        return grid_of(window_rows(page_rows(COMBAT_LINES, size_t(first - 1))));
     };
     EXPECT_ROWS(s, 1, combat_from(1));
     struct {
@@ -186,11 +125,11 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
         s.send(step.key);
         EXPECT_ROWS(s, 1, combat_from(step.first));
     }
-    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
 
     s.send("h");
     EXPECT_SCREEN(s, marked_at(MENU, 6));
-    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
     EXPECT_TRUE(s.cells_look({{6, MARKER_COL}}, MARKER_LOOK));
 
     s.send(" ");
@@ -252,9 +191,8 @@ TEST_F(contents_page, question_mark_opens_using_help_and_returns_to_the_same_ent
     s.send("j");
     expect_marker_on(s, 5);
     s.send("?");
-    EXPECT_ROWS(s, 2, join_grid({page_row("Using help line 01"), page_row("Using help line 02"),
-                                 page_row("")})
-                          .substr(1));
+    EXPECT_ROWS(s, 2, grid_of({page_row("Using help line 01"), page_row("Using help line 02"),
+                               page_row("")}));
     s.send(" ");
     EXPECT_SCREEN(s, marked_at(MENU, 5));
     expect_marker_on(s, 5);
@@ -267,7 +205,7 @@ TEST_F(contents_page, missing_link_target_shows_the_error_page_then_the_menu_aga
     session &s = start({"contents"});
     ASSERT_SCREEN(s, MENU);
     s.send("jl"); // "moving": neither help/moving.ifo nor help/moving.cts exists
-    EXPECT_SCREEN(s, ERROR_PAGE);
+    EXPECT_SCREEN(s, ERROR_SCREEN);
     s.send(" ");
     EXPECT_SCREEN(s, marked_at(MENU, 5));
     expect_marker_on(s, 5);
@@ -297,14 +235,14 @@ TEST_F(contents_page, page_without_links_ignores_menu_keys)
         SCOPED_TRACE(c.name);
         write_file("help/nolinks.cts", c.file);
         session &s = start({"nolinks.cts"});
-        ASSERT_ROWS(s, 2, join_grid(c.rows).substr(1));
+        ASSERT_ROWS(s, 2, grid_of(c.rows));
         EXPECT_TRUE(s.cells_look({{3, MARKER_COL}}, TEXT_LOOK)) << "no marker";
         ASSERT_TRUE(s.wait_until_quiet());
         s.mark();
         s.send("jkl\r\n?jk");
         ASSERT_TRUE(s.wait_until_quiet());
         EXPECT_EQ(s.bytes_since_mark(), 0u) << s.output_since_mark();
-        EXPECT_ROWS(s, 2, join_grid(c.rows).substr(1), 0ms);
+        EXPECT_ROWS(s, 2, grid_of(c.rows), 0ms);
         s.send(c.leave);
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
@@ -331,7 +269,7 @@ TEST_F(contents_page, bad_file_shows_only_the_error_page)
         SCOPED_TRACE(c.name);
         write_file("help/bad.cts", c.file);
         session &s = start({"bad"});
-        EXPECT_SCREEN(s, ERROR_PAGE);
+        EXPECT_SCREEN(s, ERROR_SCREEN);
         s.send(" ");
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
@@ -349,27 +287,26 @@ TEST_F(contents_page, entry_with_an_empty_line_and_a_comment_among_its_lines_is_
                                  "D:The next entry\n"
                                  "L:combat\n");
     session &s = start({"three"});
-    const std::string first_marked = join_grid({
+    const std::string first_marked = grid_of({
         page_row("> First line of the entry"),
         page_row("  Second line"),
         page_row("  Third line"),
         page_row("  The next entry"),
         page_row(""),
     });
-    ASSERT_ROWS(s, 2, first_marked.substr(1));
+    ASSERT_ROWS(s, 2, first_marked);
     EXPECT_TRUE(s.cells_look({{2, MARKER_COL}}, MARKER_LOOK));
     EXPECT_TRUE(s.cells_look({{3, MARKER_COL}, {4, MARKER_COL}, {5, MARKER_COL}}, TEXT_LOOK));
 
     s.send("j");
-    EXPECT_ROWS(s, 2, join_grid({
+    EXPECT_ROWS(s, 2, grid_of({
                           page_row("  First line of the entry"),
                           page_row("  Second line"),
                           page_row("  Third line"),
                           page_row("> The next entry"),
-                      })
-                          .substr(1));
+                      }));
     s.send("k");
-    EXPECT_ROWS(s, 2, first_marked.substr(1));
+    EXPECT_ROWS(s, 2, first_marked);
     s.send("l");
     EXPECT_ROW(s, 2, page_row("Intro line 01"));
     s.send("hh");
@@ -411,14 +348,13 @@ TEST_F(contents_page, twenty_display_lines_fill_the_page_area)
                                                                                 |
 )");
     s.send(std::string(18, 'j'));
-    EXPECT_ROWS(s, 20, join_grid({
+    EXPECT_ROWS(s, 20, grid_of({
                            page_row("  Entry 18"),
                            page_row("> Entry 19"),
-                           " +" + std::string(PAGE_WIDTH, '-') + "+ ",
-                       })
-                           .substr(1));
+                           FRAME_EDGE,
+                       }));
     EXPECT_TRUE(s.cells_look({{21, MARKER_COL}}, MARKER_LOOK));
-    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
     s.send(" ");
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
@@ -435,39 +371,18 @@ TEST_F(contents_page, self_link_nests_until_no_file_opens_and_unwinds_one_level_
                                 "L:loop\n"
                                 "D:Deeper by the third entry\n"
                                 "L:loop.cts\n");
-    const std::string loop = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |Loop                                                                        | |
- |> Every level starts here                                                   | |
- |  Deeper by the second entry                                                | |
- |  Deeper by the third entry                                                 | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
+    const std::string loop = framed_screen({
+        "Loop",
+        "> Every level starts here",
+        "  Deeper by the second entry",
+        "  Deeper by the third entry",
+    });
     // A new level starts with its marker on row 3. So that every step shows, odd levels go
     // deeper by the entry on row 4 and even levels by the entry on row 5; going back, the
     // marker then alternates between those two rows.
     auto exit_row = [](int level) { return level % 2 ? 4 : 5; };
     const std::string new_level_row = page_row("> Every level starts here");
-    const std::string error_row =
-        page_row("            The requested help file is either bad or missing.");
+    const std::string error_row = page_row(ERROR_MESSAGE);
 
     run_options options;
     options.max_open_files = 12;
@@ -494,13 +409,13 @@ TEST_F(contents_page, self_link_nests_until_no_file_opens_and_unwinds_one_level_
         ASSERT_SCREEN(s, loop);
     }
     EXPECT_GE(levels, 3) << "a limit of 12 files leaves room for several levels";
-    EXPECT_SCREEN(s, ERROR_PAGE);
+    EXPECT_SCREEN(s, ERROR_SCREEN);
 
     s.send(" ");
     for (int level = levels; level >= 1; --level) {
         SCOPED_TRACE("back at level " + std::to_string(level));
         ASSERT_SCREEN(s, marked_at(loop, exit_row(level)));
-        EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
         EXPECT_TRUE(s.cells_look({{exit_row(level), MARKER_COL}}, MARKER_LOOK));
         s.send(level % 2 ? "h" : " ");
     }

@@ -2,6 +2,7 @@
 // cannot be read, terminals that hang up, shrink or are too small, and pages nested until no
 // file can be opened. The viewer must keep its screen, never hang or spin, and end normally.
 #include "harness.h"
+#include "screens.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,100 +48,17 @@ constexpr rlim_t OTHER_OPEN_FILES = 16;
 constexpr rlim_t LOW_FILE_LIMIT = 16;
 constexpr uid_t UNPRIVILEGED_UID = 65534;  // nobody
 
-const char *const ERROR_PAGE = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |            The requested help file is either bad or missing.               | |
- |                                                                            | |
- |                Press <SPACE> to return to previous page.                   | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
-
-const char *const BLANK_PAGE = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
-
 // A page that links to itself twice, so that the marker tells the levels apart where needed.
 constexpr std::string_view SELF_PAGE_FILE = "C:\nD:self, first\nL:self\nD:self, second\nL:self\n";
-const char *const SELF_PAGE = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |> self, first                                                               | |
- |  self, second                                                              | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
+const std::string SELF_PAGE = framed_screen({"> self, first", "  self, second"});
 // Its rows with the second entry marked: a level shows this only if the user moved there.
 const char *const SELF_PAGE_SECOND_MARKED = R"(
  |  self, first                                                               | |
  |> self, second                                                              | |
 )";
 
-const std::vector<pos> FRAME_CELLS = box_cells(1, 1, 22, 78);
 const std::vector<pos> PAGE_AREA_CELLS = rect_cells(2, 2, 21, 77);
 const std::vector<pos> TITLE_CELLS = rect_cells(0, 21, 0, 57);
-constexpr look FRAME_LOOK = {colour::RED, colour::BLACK};
-constexpr look MARKER_LOOK = {colour::BLUE, colour::BLACK};
-constexpr look TEXT_LOOK = {colour::WHITE, colour::BLACK};
 
 // Returns whether OUTPUT is free of every page sequence and page control byte.
 ::testing::AssertionResult leaks_no_page_controls(const std::string &output)
@@ -379,18 +297,16 @@ TEST_F(hostile_pages, contents_page_text_and_link_names_are_shown_never_obeyed)
 
     // The second entry's link is named by an ESC sequence: no such page, so the error page,
     // and the menu comes back whole.
+    const char *const second_marked = R"(
+ |  C1:�2J|utf8 C1:�|tab x|nul:                                               | |
+ |> ctrl-z:^Z|after, bel^Gso^N|end                                            | |
+)";
     s.send("j");
-    EXPECT_ROWS(s, 4, R"(
- |  C1:�2J|utf8 C1:�|tab x|nul:                                               | |
- |> ctrl-z:^Z|after, bel^Gso^N|end                                            | |
-)");
+    EXPECT_ROWS(s, 4, second_marked);
     s.send("l");
-    EXPECT_SCREEN(s, ERROR_PAGE);
+    EXPECT_SCREEN(s, ERROR_SCREEN);
     s.send(" ");
-    EXPECT_ROWS(s, 4, R"(
- |  C1:�2J|utf8 C1:�|tab x|nul:                                               | |
- |> ctrl-z:^Z|after, bel^Gso^N|end                                            | |
-)");
+    EXPECT_ROWS(s, 4, second_marked);
     s.send("k");
     EXPECT_SCREEN(s, page);
     EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
@@ -417,12 +333,12 @@ TEST_F(hostile_pages, empty_files_give_blank_framed_pages)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session &s = start({c.page});
-        ASSERT_SCREEN(s, BLANK_PAGE);
+        ASSERT_SCREEN(s, BLANK_SCREEN);
         EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
         const long long bytes_read = count_bytes_read(s.pid());
         s.send(c.ignored_keys);
         ASSERT_TRUE(wait_for_keys_taken(s, bytes_read + std::strlen(c.ignored_keys)));
-        EXPECT_SCREEN(s, BLANK_PAGE, 0ms);
+        EXPECT_SCREEN(s, BLANK_SCREEN, 0ms);
         EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended);
         s.send(c.leave_key);
         EXPECT_EQ(s.wait_exit(), exited_with(0));
@@ -441,7 +357,7 @@ TEST_F(hostile_pages, unreadable_page_file_gives_the_error_page)
         GTEST_SKIP() << "this user can read a file of mode 000, so no file here is unreadable";
 
     session &direct = start({"secret.ifo"}, options);
-    EXPECT_SCREEN(direct, ERROR_PAGE);
+    EXPECT_SCREEN(direct, ERROR_SCREEN);
     direct.send(" ");
     EXPECT_EQ(direct.wait_exit(), exited_with(0));
 
@@ -451,7 +367,7 @@ TEST_F(hostile_pages, unreadable_page_file_gives_the_error_page)
 )";
     ASSERT_ROWS(linked, 2, menu_row);
     linked.send("l");
-    EXPECT_SCREEN(linked, ERROR_PAGE);
+    EXPECT_SCREEN(linked, ERROR_SCREEN);
     linked.send(" ");
     EXPECT_ROWS(linked, 2, menu_row);
     linked.send(" ");
@@ -511,83 +427,33 @@ TEST_F(hostile_terminals, hang_up_while_a_page_waits_ends_the_program_at_once)
 
 TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
 {
-    std::string thirty_lines = "first\n";
+    std::vector<std::string> thirty_lines;
     for (int i = 1; i <= 30; ++i)
-        thirty_lines += "line " + std::to_string(i) + "\n";
-    write_file("help/long.ifo", thirty_lines);
+        thirty_lines.push_back("line " + std::to_string(i));
+    write_file("help/long.ifo", info_file(thirty_lines));
     write_file("help/menu.cts", "C:\nH:Menu\nD:one\nL:a\nD:two\nL:b\nD:three\nL:c\n");
     struct {
         const char *name;
         const char *page;
         const char *keys;        // before the terminal shrinks
-        const char *page_screen; // the page as it stands then
+        std::string page_screen; // the page as it stands then
         std::vector<pos> marker;
         const char *small_keys;  // pressed while the page cannot be shown
         const char *next_key;    // after the size is back, it acts on the page as it was
         int next_row;
         const char *next_rows;
     } cases[] = {
-        {"info page", "long", "j", R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |line 2                                                                      | |
- |line 3                                                                      | |
- |line 4                                                                      | |
- |line 5                                                                      | |
- |line 6                                                                      | |
- |line 7                                                                      | |
- |line 8                                                                      | |
- |line 9                                                                      | |
- |line 10                                                                     | |
- |line 11                                                                     | |
- |line 12                                                                     | |
- |line 13                                                                     | |
- |line 14                                                                     | |
- |line 15                                                                     | |
- |line 16                                                                     | |
- |line 17                                                                     | |
- |line 18                                                                     | |
- |line 19                                                                     | |
- |line 20                                                                     | |
- |line 21                                                                     | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)",
+        {"info page", "long", "j", framed_screen(thirty_lines, 1),
          {}, "jj", "j", 2, R"(
  |line 3                                                                      | |
 )"},
-        {"contents page", "menu", "j", R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |Menu                                                                        | |
- |  one                                                                       | |
- |> two                                                                       | |
- |  three                                                                     | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)",
+        {"contents page", "menu", "j", framed_screen({"Menu", "  one", "> two", "  three"}),
          {{4, 2}}, "j", "k", 3, R"(
  |> one                                                                       | |
  |  two                                                                       | |
  |  three                                                                     | |
 )"},
-        {"error page", "nosuch", "", ERROR_PAGE, {}, "hx", "x", 9, R"(
+        {"error page", "nosuch", "", ERROR_SCREEN, {}, "hx", "x", 9, R"(
  |            The requested help file is either bad or missing.               | |
 )"},
     };
@@ -728,7 +594,7 @@ TEST_F(hostile_nesting, self_link_under_a_low_file_limit_ends_in_the_error_page)
     ASSERT_TRUE(wait_for_open_files(s, int(LOW_FILE_LIMIT)));
     EXPECT_SCREEN(s, SELF_PAGE);
     s.send("l");  // no stream left for one more level
-    EXPECT_SCREEN(s, ERROR_PAGE);
+    EXPECT_SCREEN(s, ERROR_SCREEN);
     s.send(" ");
     EXPECT_SCREEN(s, SELF_PAGE);
 

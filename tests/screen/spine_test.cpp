@@ -1,6 +1,7 @@
 // Screen tests of the viewer from end to end: the command line, start-up and shutdown, the
 // frame and the error page, and how page names turn into files.
 #include "harness.h"
+#include "screens.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,62 +14,6 @@
 using namespace screen;
 
 namespace {
-
-// The viewer's screen while the error page waits for the space key.
-constexpr std::string_view ERROR_SCREEN = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |            The requested help file is either bad or missing.               | |
- |                                                                            | |
- |                Press <SPACE> to return to previous page.                   | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
-
-// What the viewer leaves behind: the title, and the window's area blank.
-constexpr std::string_view TITLE_SCREEN = R"(
-                     dedazovade standalone helpfile viewer                      |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-                                                                                |
-)";
 
 const std::vector<std::string> USAGE_LINES = {
     "This is tarvelhelp, the standalone version of the game\n",
@@ -93,19 +38,7 @@ std::string usage_text(const std::string &program)
     return text;
 }
 
-// A text row of the help window as the screen shows it, frame bars included.
-std::string page_row(std::string_view text)
-{
-    std::string row = " |" + std::string(text);
-    row.resize(78, ' ');
-    return row + "|";
-}
-
-// A page file that names itself on the first text row of the window.
-std::string info_file(std::string_view shown)
-{
-    return "this first line is passed over\n" + std::string(shown) + "\n";
-}
+// A contents file that names itself on the first text row of the window.
 std::string contents_file(std::string_view heading)
 {
     return "C:1 0\nH:" + std::string(heading) + "\nD:an entry\nL:intro\n";
@@ -135,7 +68,7 @@ TEST_F(spine_test, wrong_argument_count_prints_the_usage_and_draws_nothing)
         {"three arguments", {"intro", "contents", "combat"}},
         {"two empty arguments", {"", ""}},
     };
-    write_file("help/intro.ifo", info_file("intro"));
+    write_file("help/intro.ifo", info_file({"intro"}));
     run_options options;
     options.arg0 = "my-help-viewer";
     for (const auto &c : cases) {
@@ -152,10 +85,10 @@ TEST_F(spine_test, error_page_in_its_frame_under_the_title)
     session &s = start({"nosuch"});
     EXPECT_SCREEN(s, ERROR_SCREEN);
     // All four corners, the bottom-right one (the window's last cell) included.
-    EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, 78), {colour::RED, colour::BLACK}));
-    EXPECT_TRUE(s.cells_look(rect_cells(9, 14, 9, 62), {colour::WHITE, colour::BLACK}))
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    EXPECT_TRUE(s.cells_look(rect_cells(9, 14, 9, 62), TEXT_LOOK))
         << "the error texts are plain text, not in the frame's colour";
-    EXPECT_TRUE(s.cells_look(rect_cells(0, 21, 0, 57), {colour::WHITE, colour::BLACK}))
+    EXPECT_TRUE(s.cells_look(rect_cells(0, 21, 0, 57), TEXT_LOOK))
         << "the title is plain text";
     EXPECT_EQ(s.stderr_text(), "");
     leave_and_expect_exit(s);
@@ -180,14 +113,14 @@ TEST_F(spine_test, only_space_leaves_the_error_page)
 
 TEST_F(spine_test, names_that_find_a_page)
 {
-    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
+    write_file("help/intro.ifo", info_file({"info help/intro.ifo"}));
     write_file("help/intro.cts", contents_file("contents help/intro.cts"));
     write_file("help/menu.cts", contents_file("contents help/menu.cts"));
-    write_file("docs/intro.ifo", info_file("info docs/intro.ifo"));
+    write_file("docs/intro.ifo", info_file({"info docs/intro.ifo"}));
     write_file("docs/intro.cts", contents_file("contents docs/intro.cts"));
-    write_file("help/.ifo", info_file("info help/.ifo"));
-    write_file("help/sub\\page.ifo", info_file("info help/sub\\page.ifo"));
-    write_file("sub\\page.ifo", info_file("info sub\\page.ifo, never shown"));
+    write_file("help/.ifo", info_file({"info help/.ifo"}));
+    write_file("help/sub\\page.ifo", info_file({"info help/sub\\page.ifo"}));
+    write_file("sub\\page.ifo", info_file({"info sub\\page.ifo, never shown"}));
     make_dir("help/both.ifo");
     write_file("help/both.cts", contents_file("contents help/both.cts"));
     write_file("help/syntax.ifo", "C:1 0\nH:a heading in an info file\nD:an entry\nL:intro\n");
@@ -222,12 +155,12 @@ TEST_F(spine_test, names_that_find_a_page)
 TEST_F(spine_test, names_that_bring_the_error_page)
 {
     // Every name here has a file that a looser resolver would open.
-    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
-    write_file("help/intro.txt", info_file("help/intro.txt"));
-    write_file("help/INTRO.IFO", info_file("help/INTRO.IFO"));
-    write_file("help/intro.", info_file("help/intro."));
-    write_file("docs/intro.ifo", info_file("docs/intro.ifo"));
-    write_file("docs.old/intro.ifo", info_file("docs.old/intro.ifo"));
+    write_file("help/intro.ifo", info_file({"info help/intro.ifo"}));
+    write_file("help/intro.txt", info_file({"help/intro.txt"}));
+    write_file("help/INTRO.IFO", info_file({"help/INTRO.IFO"}));
+    write_file("help/intro.", info_file({"help/intro."}));
+    write_file("docs/intro.ifo", info_file({"docs/intro.ifo"}));
+    write_file("docs.old/intro.ifo", info_file({"docs.old/intro.ifo"}));
     make_dir("help/dir.ifo");
     // Nothing ever writes to this FIFO: opening it must not wait for a writer.
     ASSERT_EQ(mkfifo((dir.path() + "/help/fifo.ifo").c_str(), 0644), 0);
@@ -262,7 +195,7 @@ TEST_F(spine_test, names_that_bring_the_error_page)
 
 TEST_F(spine_test, an_unreadable_info_file_gives_way_to_the_contents_file)
 {
-    write_file("help/intro.ifo", info_file("info help/intro.ifo"));
+    write_file("help/intro.ifo", info_file({"info help/intro.ifo"}));
     write_file("help/intro.cts", contents_file("contents help/intro.cts"));
     set_mode("help/intro.ifo", 0);
     run_options options;
@@ -284,8 +217,8 @@ TEST_F(spine_test, line_ends_cr_lf_and_lone_cr_read_like_lf)
         {"lone CR", "first\rline 01\rline 02\r"},
     };
     // Had a CR LF pair ended two lines, an empty line would stand between the two.
-    const std::string expected = page_row("line 01") + " |\n" + page_row("line 02") + " |\n" +
-                                 page_row("") + " |\n";
+    const std::string expected =
+        grid_of({page_row("line 01"), page_row("line 02"), page_row("")});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write_file("help/intro.ifo", c.file);
@@ -316,7 +249,7 @@ TEST_F(spine_test, a_terminal_too_small_for_the_window_is_refused)
         {"one column short", 24, 78},
         {"both short", 10, 40},
     };
-    write_file("help/intro.ifo", info_file("intro"));
+    write_file("help/intro.ifo", info_file({"intro"}));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         run_options options;
@@ -338,13 +271,16 @@ TEST_F(spine_test, the_smallest_terminal_holds_title_and_window)
     options.rows = 23;
     options.cols = 79;
     session &s = start({"nosuch"}, options);
-    const std::string edge = " +" + std::string(76, '-') + "+";
-    EXPECT_ROW(s, 0, std::string(21, ' ') + "dedazovade standalone helpfile viewer");
+    // The window's rows as ever, but for the blank column after the frame, which this
+    // terminal lacks.
+    auto narrow = [](const std::string &row) { return row.substr(0, FRAME_COL + 1); };
+    const std::string edge = narrow(FRAME_EDGE);
+    EXPECT_ROW(s, 0, TITLE);
     EXPECT_ROW(s, 1, edge);
-    EXPECT_ROW(s, 9, page_row("            The requested help file is either bad or missing."));
+    EXPECT_ROW(s, 9, narrow(page_row(ERROR_MESSAGE)));
     EXPECT_ROW(s, 22, edge);
     // The bottom-right corner is the terminal's very last cell here.
-    EXPECT_TRUE(s.cells_look({{22, 78}, {1, 78}, {22, 1}}, {colour::RED, colour::BLACK}));
+    EXPECT_TRUE(s.cells_look({{22, 78}, {1, 78}, {22, 1}}, FRAME_LOOK));
     leave_and_expect_exit(s);
 }
 

@@ -2,6 +2,7 @@
 // screen. Whatever a line holds, it stays inside its row of the page area and leaves the frame
 // and the rows below it as they were.
 #include "harness.h"
+#include "screens.h"
 
 #include <string>
 #include <string_view>
@@ -11,13 +12,6 @@ using namespace screen;
 
 namespace {
 
-constexpr int PAGE_WIDTH = 76; // window columns 1 to 76, screen columns 2 to 77
-constexpr int FRAME_COL = 78;  // the right frame column on the screen
-constexpr int MARKER_COL = 2;
-
-const look FRAME_LOOK{colour::RED, colour::BLACK};
-const look MARKER_LOOK{colour::BLUE, colour::BLACK};
-
 run_options in_locale(const char *name)
 {
     run_options options;
@@ -26,35 +20,10 @@ run_options in_locale(const char *name)
     return options;
 }
 
-// One screen row of the page area: the frame, the text, blanks up to the page width, the
-// frame. `cells` is how many columns the text takes (a wide character takes two, a combining
-// mark none).
-std::string framed(std::string_view text, int cells)
-{
-    return " |" + std::string(text) + std::string(size_t(PAGE_WIDTH - cells), ' ') + "| ";
-}
-// The same for ASCII text, one column per byte.
-std::string framed(std::string_view ascii) { return framed(ascii, int(ascii.size())); }
-
-const std::string FRAME_EDGE = " +" + std::string(PAGE_WIDTH, '-') + "+ ";
-
-// The window's rows on the screen, frame included, with `rows` from the top of the page area
-// and blank rows after them.
-std::vector<std::string> window_rows(const std::vector<std::string> &rows)
-{
-    std::vector<std::string> window = {FRAME_EDGE};
-    for (size_t i = 0; i < 20; ++i)
-        window.push_back(i < rows.size() ? rows[i] : framed(""));
-    window.push_back(FRAME_EDGE);
-    return window;
-}
-
+// The window's rows as a grid, frame included, with `rows` from the top of the page area.
 std::string window_grid(const std::vector<std::string> &rows)
 {
-    std::string grid;
-    for (const auto &r : window_rows(rows))
-        grid += r + "|\n";
-    return grid;
+    return grid_of(window_rows(rows));
 }
 
 // 25 characters of three bytes each: a line at the 75-byte limit, 50 columns wide.
@@ -97,10 +66,11 @@ constexpr std::string_view LAST_LINE = "The row after the others";
 // An info page with one case per row, then LAST_LINE.
 std::string text_page()
 {
-    std::string page = "Title line, never shown\n";
+    std::vector<std::string> lines;
     for (const auto &c : text_cases())
-        page += c.line + "\n";
-    return page + std::string(LAST_LINE) + "\n";
+        lines.push_back(c.line);
+    lines.push_back(std::string(LAST_LINE));
+    return info_file(lines);
 }
 
 class utf8_text : public screen_test {
@@ -115,10 +85,10 @@ class utf8_text : public screen_test {
         std::vector<std::string> rows;
         for (const auto &c : text_cases())
             rows.push_back(row_of(c));
-        rows.push_back(framed(LAST_LINE));
+        rows.push_back(page_row(LAST_LINE));
         // A grid row with a combining mark holds more characters than the screen has
         // columns, which a grid may not; so wait for the last row, then compare row by row.
-        ASSERT_ROW(s, 2 + int(text_cases().size()), framed(LAST_LINE));
+        ASSERT_ROW(s, 2 + int(text_cases().size()), page_row(LAST_LINE));
         ASSERT_TRUE(s.wait_until_quiet());
         const std::vector<std::string> window = window_rows(rows); // screen rows 1 to 22
         for (size_t i = 0; i < window.size(); ++i) {
@@ -126,7 +96,7 @@ class utf8_text : public screen_test {
             SCOPED_TRACE(is_case ? text_cases()[i - 1].name : "a row after the cases");
             EXPECT_TRUE(compare_rows(s.screen_text(), 1 + int(i), {window[i]}));
         }
-        EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, FRAME_COL), FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
         s.send(" ");
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
@@ -136,19 +106,19 @@ class utf8_text : public screen_test {
 
 TEST_F(utf8_text, page_text_in_a_utf8_locale_is_drawn_by_character)
 {
-    check_text_page("C.UTF-8", [](const text_case &c) { return framed(c.utf8, c.utf8_cells); });
+    check_text_page("C.UTF-8", [](const text_case &c) { return page_row(c.utf8, c.utf8_cells); });
 }
 
 TEST_F(utf8_text, page_text_in_the_c_locale_shows_each_byte_above_127_as_a_question_mark)
 {
-    check_text_page("C", [](const text_case &c) { return framed(c.c); });
+    check_text_page("C", [](const text_case &c) { return page_row(c.c); });
 }
 
 TEST_F(utf8_text, accented_and_wide_characters_take_their_true_widths)
 {
     write_file("help/text.ifo", "Title\ncafé\n" + CJK_25 + "\n");
     session &s = start({"text"}, in_locale("C.UTF-8"));
-    ASSERT_ROWS(s, 2, framed("café", 4) + "|\n" + framed(CJK_25, 50) + "|\n");
+    ASSERT_ROWS(s, 2, grid_of({page_row("café", 4), page_row(CJK_25, 50)}));
     EXPECT_EQ(s.cell(2, 5).text, "é");
     EXPECT_EQ(s.cell(2, 5).width, 1);
     EXPECT_EQ(s.cell(2, 6).text, " ");
@@ -180,13 +150,13 @@ TEST_F(utf8_text, contents_page_with_utf8_heading_and_descriptions)
         std::string linked_row;        // row 2 of the linked page
     } cases[] = {
         {"C.UTF-8",
-         {framed("Überblick — 概要", 16), framed("> Café au lait: naïve", 21),
-          framed("  漢字 entry", 12)},
-         framed("漢字", 4)},
+         {page_row("Überblick — 概要", 16), page_row("> Café au lait: naïve", 21),
+          page_row("  漢字 entry", 12)},
+         page_row("漢字", 4)},
         {"C",
-         {framed("??berblick ??? ??????"), framed("> Caf?? au lait: na??ve"),
-          framed("  ?????? entry")},
-         framed("??????")},
+         {page_row("??berblick ??? ??????"), page_row("> Caf?? au lait: na??ve"),
+          page_row("  ?????? entry")},
+         page_row("??????")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale);
@@ -203,7 +173,7 @@ TEST_F(utf8_text, contents_page_with_utf8_heading_and_descriptions)
         EXPECT_ROWS(s, 1, window_grid({c.linked_row}));
         s.send("h");
         EXPECT_ROWS(s, 1, window_grid(second_marked));
-        EXPECT_TRUE(s.cells_look(box_cells(1, 1, 22, FRAME_COL), FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
         s.send(" ");
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
