@@ -19,6 +19,7 @@ constexpr int HELP_WINDOW_LEFT = 1;
 // Show the page NAME and run its keys until the user leaves it and every page
 // opened from it. A page that is missing, bad or of the wrong kind shows the
 // error page instead. On return help_window is cleared (not refreshed).
+// Without a help_window (or a name) nothing is shown.
 void show_help_page(const char *name);
 
 // For a host that already runs curses (cbreak, noecho, colour pairs 1 and 2

@@ -24,6 +24,9 @@ void clear_help_window()
 
 void show_help_page(const char *name)
 {
+    // Every page draws into the window; a host that has none gets nothing.
+    if (help_window == nullptr || name == nullptr)
+        return;
     clear_help_window();
     for (const page_file &file : resolve_page_name(name)) {
         page_stream stream = open_page_file(file.path);
