@@ -603,15 +603,14 @@ class session {
         }
     }
 
-    // Wait until the text area shows page lines from first; false at the deadline.
-    bool wait_lines(const text_area &area, const std::vector<std::string> &page, int first,
-                    milliseconds deadline)
+    // Wait until the screen is right (the screen is passed to right); false at the deadline.
+    template <typename Check> bool wait_until(Check right, milliseconds deadline)
     {
         const auto end = steady::now() + deadline;
-        while (!shows_lines(vt_.get(), area, page, first)) {
+        while (!right(vt_.get())) {
             auto left = std::chrono::duration_cast<milliseconds>(end - steady::now());
             if (left <= 0ms || !pump(std::min(left, 50ms)))
-                return shows_lines(vt_.get(), area, page, first);
+                return right(vt_.get());
         }
         return true;
     }
@@ -718,15 +717,31 @@ struct run_figures {
     throw std::runtime_error(p.name + ": " + what + "\nscreen:\n" + screen_dump(vt));
 }
 
-void check_viewer_screen(const session &s, const program &p, const std::vector<std::string> &page,
-                         int first)
+// What is wrong with the screen for page line first at the top: the viewer's whole screen,
+// another program's text. Empty if it is right.
+std::string screen_problem(VTerm *vt, const program &p, const std::vector<std::string> &page,
+                           int first)
 {
-    if (!p.is_viewer)
-        return;
-    std::string problem = viewer_screen_problem(s.vt(), page, first);
-    if (!problem.empty())
-        fail_run(p, "wrong screen with line " + std::to_string(first + 1) + " at the top: " + problem,
-                 s.vt());
+    if (p.is_viewer)
+        return viewer_screen_problem(vt, page, first);
+    if (!shows_lines(vt, p.area, page, first))
+        return "the text does not show page line " + std::to_string(first + 1) + " at the top";
+    return {};
+}
+
+// Wait for the screen with page line first at the top, then for the program to go quiet, and
+// check that it stayed so. The viewer's curses sends a screen in several writes (it flushes at
+// every cursor move), so a stall part-way through one is waited out, not taken for its end.
+void wait_for_screen(session &s, const program &p, const std::vector<std::string> &page,
+                     int first, milliseconds quiet, milliseconds deadline, const std::string &when)
+{
+    auto right = [&](VTerm *vt) { return screen_problem(vt, p, page, first).empty(); };
+    if (!s.wait_until(right, deadline))
+        fail_run(p, when + ": " + screen_problem(s.vt(), p, page, first), s.vt());
+    if (!s.wait_quiet(quiet, deadline))
+        fail_run(p, when + ": it kept writing", s.vt());
+    if (std::string problem = screen_problem(s.vt(), p, page, first); !problem.empty())
+        fail_run(p, when + ", once quiet: " + problem, s.vt());
 }
 
 // Press key count times, each time waiting for the text to move by step lines; what was
@@ -738,18 +753,9 @@ byte_mix measure_keys(session &s, const program &p, const std::vector<std::strin
     for (int i = 0; i < count; ++i) {
         s.send(key);
         first += step;
-        if (!s.wait_lines(p.area, page, first, DEADLINE))
-            fail_run(p, "after key " + std::to_string(i + 1) + " of " + std::to_string(count) +
-                            ", the text did not show line " + std::to_string(first + 1) +
-                            " at the top",
-                     s.vt());
-        if (!s.wait_quiet(KEY_QUIET, DEADLINE))
-            fail_run(p, "kept writing after a key", s.vt());
-        check_viewer_screen(s, p, page, first);
+        wait_for_screen(s, p, page, first, KEY_QUIET, DEADLINE,
+                        "after key " + std::to_string(i + 1) + " of " + std::to_string(count));
     }
-    // The last key's screen, once settled, must still be the moved one.
-    if (!shows_lines(s.vt(), p.area, page, first))
-        fail_run(p, "the text moved again after the last key", s.vt());
     return scaled(classify(s.output_since(before)), 1.0 / count);
 }
 
@@ -757,11 +763,7 @@ run_figures run_once(const program &p, const std::vector<std::string> &page, con
 {
     run_figures f;
     session s(p.argv, dir);
-    if (!s.wait_lines(p.area, page, 0, DEADLINE) || !s.wait_quiet(SETTLE_QUIET, DEADLINE))
-        fail_run(p, "the first screen did not show the page's first lines", s.vt());
-    if (!shows_lines(s.vt(), p.area, page, 0))
-        fail_run(p, "the first screen changed after it was shown", s.vt());
-    check_viewer_screen(s, p, page, 0);
+    wait_for_screen(s, p, page, 0, SETTLE_QUIET, DEADLINE, "the first screen");
     f.first_screen_ms =
         std::chrono::duration<double, std::milli>(s.first_shown() - s.started()).count();
     f.cpu_ms = s.cpu_seconds() * 1000;
@@ -806,9 +808,8 @@ std::optional<long long> count_instructions(const program &p, const std::vector<
     argv.insert(argv.end(), p.argv.begin(), p.argv.end());
     {
         session s(argv, dir);
-        if (!s.wait_lines(p.area, page, 0, CALLGRIND_DEADLINE) ||
-            !s.wait_quiet(CALLGRIND_QUIET, CALLGRIND_DEADLINE))
-            fail_run(p, "under callgrind, the first screen did not show the page", s.vt());
+        wait_for_screen(s, p, page, 0, CALLGRIND_QUIET, CALLGRIND_DEADLINE,
+                        "under callgrind, the first screen");
         s.send(p.quit_key);
         if (!s.wait_exit(CALLGRIND_DEADLINE))
             fail_run(p, "under callgrind, did not exit after its quit key", s.vt());
@@ -1194,6 +1195,10 @@ int main(int argc, char **argv)
 
     try {
         const byte_limits limits = viewer_limits(page);  // checked before anything is timed
+        // One round first that counts for nothing: it brings every program and its files
+        // into the page cache, so the first measured turn is not the only cold one.
+        for (const program &p : programs)
+            run_once(p, page, dir.path);
         std::map<std::string, std::vector<run_figures>> runs;
         for (int rep = 0; rep < opt.repeats; ++rep)
             for (size_t k = 0; k < programs.size(); ++k) {
