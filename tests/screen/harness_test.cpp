@@ -269,11 +269,13 @@ TEST_F(harness_test, hang_up_with_sighup_ignored)
 {
     run_options o = shell();
     o.ignore_sighup = true;
-    session &s = start({"-c", "printf up; cat; echo \"cat $?\" >&2"}, o);
+    // The shell outlives the hang-up and goes on after cat, whose read may end
+    // at the end of the input or with an error (it then says so first).
+    session &s = start({"-c", "printf up; cat; echo \"after cat\" >&2"}, o);
     ASSERT_ROW(s, 0, "up");
     s.hang_up();
     EXPECT_EQ(s.wait_exit(), exited_with(0));
-    EXPECT_EQ(s.stderr_text().substr(0, 4), "cat ");
+    EXPECT_NE(s.stderr_text().find("after cat\n"), std::string::npos) << s.stderr_text();
 }
 
 TEST_F(harness_test, files_land_in_the_working_directory_byte_for_byte)
