@@ -28,14 +28,16 @@ page_stream open_page_file(const std::string &path)
     return stream;
 }
 
+// Pages are read on one thread, a character at a time: the stream's lock
+// would be taken and given back for every byte.
 int read_page_char(std::FILE *stream)
 {
-    int c = std::getc(stream);
+    int c = getc_unlocked(stream);
     if (c != '\r')
         return c;
     // Text streams here do not fold CR LF, so fold it ourselves; a lone CR
     // stays a CR, and the character after it is read again next time.
-    int next = std::getc(stream);
+    int next = getc_unlocked(stream);
     if (next == '\n')
         return '\n';
     if (next != EOF)
