@@ -9,6 +9,8 @@
 #include "keys.h"
 #include "page_text.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 constexpr const char *USING_HELP_PAGE = "usehelp.ifo";
@@ -88,3 +90,5 @@ void show_contents_page(std::FILE *stream)
     wclrtobot(help_window);
     wrefresh(help_window);
 }
+
+}  // namespace tarvelhelp

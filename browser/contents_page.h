@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+namespace tarvelhelp {
+
 // Shows the contents page read from STREAM (left open) and runs its menu
 // until the user leaves it; a bad page shows the error page instead. Returns
 // with the window blank, on the terminal too.
 void show_contents_page(std::FILE *stream);
+
+}  // namespace tarvelhelp

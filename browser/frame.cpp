@@ -7,6 +7,8 @@
 #include "browser.h"
 #include "keys.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 constexpr int WINDOW_LAST_ROW = 21;
@@ -54,3 +56,5 @@ void show_error_page()
     wclrtobot(help_window);
     wrefresh(help_window);
 }
+
+}  // namespace tarvelhelp

@@ -9,6 +9,8 @@
 #include "keys.h"
 #include "page_text.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 constexpr int TEXT_ROWS = 20;        // window rows 1 to 20
@@ -85,3 +87,5 @@ void show_info_page(std::FILE *stream)
         first = scroll_info_page(key, first, count);
     }
 }
+
+}  // namespace tarvelhelp

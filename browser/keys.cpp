@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include "browser.h"
+#include "geometry.h"
+
+namespace tarvelhelp {
 
 namespace {
 
@@ -142,3 +145,5 @@ int read_key()
     }
     return ' ';
 }
+
+}  // namespace tarvelhelp

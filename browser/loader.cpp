@@ -6,12 +6,14 @@
 #include "browser.h"
 #include "contents_page.h"
 #include "frame.h"
+#include "geometry.h"
 #include "info_page.h"
 #include "page_name.h"
 #include "page_stream.h"
 
 WINDOW *help_window = nullptr;
 
+namespace tarvelhelp {
 namespace {
 
 void clear_help_window()
@@ -21,6 +23,9 @@ void clear_help_window()
 }
 
 }  // namespace
+}  // namespace tarvelhelp
+
+using namespace tarvelhelp;
 
 void show_help_page(const char *name)
 {

@@ -10,6 +10,8 @@
 
 #include "browser.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 constexpr int FIRST_TEXT_COLUMN = 1;
@@ -131,3 +133,5 @@ int draw_page_text(int row, std::string_view text)
     }
     return col;
 }
+
+}  // namespace tarvelhelp

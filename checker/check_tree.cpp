@@ -21,6 +21,8 @@
 #include "page_name.h"
 #include "page_stream.h"
 
+namespace tarvelhelp {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -299,3 +301,5 @@ tree_report check_help_tree(const std::string &dir)
     checker.parent = viewer_directory(checker.dir);
     return checker.check();
 }
+
+}  // namespace tarvelhelp

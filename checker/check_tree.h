@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tarvelhelp {
+
 struct tree_report {
     // One line per fault, "FILE:LINE: reason" ("FILE: reason" when no line of
     // a file is to blame), and one per unreached page, "FILE: warning: ...",
@@ -20,3 +22,5 @@ struct tree_report {
 // DIR, the fixed pages "contents" and "usehelp.ifo", and every page that a
 // link reaches, each file once.
 tree_report check_help_tree(const std::string &dir);
+
+}  // namespace tarvelhelp

@@ -33,6 +33,8 @@ bool is_directory(const char *path)
 
 }  // namespace
 
+using namespace tarvelhelp;
+
 int main(int argc, char **argv)
 {
     const char *program = argc > 0 ? argv[0] : "tarvelhelp-check";

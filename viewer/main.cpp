@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "browser.h"
+#include "geometry.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void init_palette()
 }
 
 }  // namespace
+
+using namespace tarvelhelp;
 
 int main(int argc, char **argv)
 {

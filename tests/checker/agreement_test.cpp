@@ -12,6 +12,8 @@
 #include "check_tree.h"
 #include "harness.h"
 
+using namespace tarvelhelp;
+
 #ifndef READER_CORPUS
 #error "READER_CORPUS must name the readers' saved page files"
 #endif

@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "page_name.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 contents_page read_from_bytes(std::string bytes)

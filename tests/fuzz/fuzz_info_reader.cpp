@@ -7,6 +7,8 @@
 #include "fuzz_support.h"
 #include "info_reader.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 info_page read_from_bytes(std::string bytes)

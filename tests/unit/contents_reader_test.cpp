@@ -9,6 +9,8 @@
 #include "contents_reader.h"
 #include "reader_test_support.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 using namespace std::string_literals;

@@ -8,6 +8,8 @@
 #include "info_reader.h"
 #include "reader_test_support.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 using namespace std::string_literals;

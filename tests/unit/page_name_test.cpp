@@ -6,6 +6,8 @@
 
 #include "page_name.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 // The files to try, in order, as "path (kind)" joined by ", "; "none" when

@@ -7,6 +7,8 @@
 #include "page_stream.h"
 #include "reader_test_support.h"
 
+using namespace tarvelhelp;
+
 namespace {
 
 using namespace std::string_literals;

@@ -13,6 +13,8 @@
 
 #include "page_fault.h"
 
+using namespace tarvelhelp;
+
 struct file_closer {
     void operator()(std::FILE *stream) const { std::fclose(stream); }
 };

@@ -1,6 +1,8 @@
 // What a page reader says about a file it could not accept.
 #include "page_fault.h"
 
+namespace tarvelhelp {
+
 std::string escape_text(std::string_view text)
 {
     static const char HEX[] = "0123456789abcdef";
@@ -16,3 +18,5 @@ std::string escape_text(std::string_view text)
     }
     return escaped;
 }
+
+}  // namespace tarvelhelp

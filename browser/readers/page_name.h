@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvelhelp {
+
 enum class page_kind { info, contents };
 
 struct page_file {
@@ -20,3 +22,5 @@ std::vector<page_file> resolve_page_name(std::string_view name);
 // True when NAME has no "." or ends in exactly ".ifo" or ".cts" from its last
 // ".": the names a contents page may link to.
 bool is_page_name_kind_ok(std::string_view name);
+
+}  // namespace tarvelhelp

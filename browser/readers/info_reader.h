@@ -8,6 +8,8 @@
 
 #include "page_fault.h"
 
+namespace tarvelhelp {
+
 constexpr int INFO_READ_LIMIT = 80;   // the line buffer; a line is judged after this many
 constexpr int MAX_INFO_LINE = 75;     // one row of the page area, column 76 left blank
 constexpr int MAX_INFO_LINES = 400;   // the line table
@@ -20,3 +22,5 @@ struct info_page {
 // Read the whole info page from STREAM. On a fault, lines holds what was
 // stored before it.
 info_page read_info_page(std::FILE *stream);
+
+}  // namespace tarvelhelp

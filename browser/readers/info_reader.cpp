@@ -5,6 +5,8 @@
 
 #include "page_stream.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
@@ -82,3 +84,5 @@ info_page read_info_page(std::FILE *stream)
     }
     return page;
 }
+
+}  // namespace tarvelhelp

@@ -8,6 +8,8 @@
 
 #include "page_fault.h"
 
+namespace tarvelhelp {
+
 constexpr int MAX_HEADER_TEXT = 79;       // "C:" plus the text fills one 81-byte line
 constexpr int MAX_HEADING_TEXT = 75;      // one row of the page area
 constexpr int MAX_DESCRIPTION_TEXT = 59;  // drawn after a two-space indent
@@ -24,3 +26,5 @@ struct contents_page {
 
 // Read and check the whole contents page from STREAM.
 contents_page read_contents_page(std::FILE *stream);
+
+}  // namespace tarvelhelp

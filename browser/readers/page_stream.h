@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace tarvelhelp {
+
 struct stream_closer {
     void operator()(std::FILE *stream) const { std::fclose(stream); }
 };
@@ -19,3 +21,5 @@ page_stream open_page_file(const std::string &path);
 // end). A CR LF pair arrives as one line feed, so files with either line end
 // read alike; a lone CR arrives as itself.
 int read_page_char(std::FILE *stream);
+
+}  // namespace tarvelhelp

@@ -1,6 +1,8 @@
 // Turning a page name into the files that may hold the page.
 #include "page_name.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 constexpr std::string_view HELP_DIRECTORY_PREFIX = "help/";
@@ -41,3 +43,5 @@ bool is_page_name_kind_ok(std::string_view name)
     std::string_view extension = name.substr(dot);
     return extension == INFO_EXTENSION || extension == CONTENTS_EXTENSION;
 }
+
+}  // namespace tarvelhelp

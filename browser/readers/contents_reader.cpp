@@ -6,6 +6,8 @@
 #include "page_name.h"
 #include "page_stream.h"
 
+namespace tarvelhelp {
+
 namespace {
 
 enum class parser_state { before_header, between_entries, in_entry };
@@ -191,3 +193,5 @@ contents_page read_contents_page(std::FILE *stream)
     }
     return page;
 }
+
+}  // namespace tarvelhelp

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace tarvelhelp {
+
 page_stream open_page_file(const std::string &path)
 {
     // Opened without waiting, so that a FIFO with no writer cannot hang the
@@ -44,3 +46,5 @@ int read_page_char(std::FILE *stream)
         std::ungetc(next, stream);
     return '\r';
 }
+
+}  // namespace tarvelhelp
