@@ -9,6 +9,7 @@
 
 #include "browser.h"
 #include "geometry.h"
+#include "size_notice.h"
 
 namespace tarvelhelp {
 
@@ -133,7 +134,9 @@ int read_key()
             break;
         }
         failed_reads = 0;
-        if (key == KEY_RESIZE)
+        if (key == KEY_RESIZE && !is_screen_big_enough())
+            show_size_notice();
+        else if (key == KEY_RESIZE)
             repaint_after_resize();
         else if (is_screen_big_enough() && !catch_up_with_resize())
             return key;

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -183,6 +184,20 @@ class hostile_terminals : public screen_test {
 };
 class hostile_nesting : public screen_test {
 };
+
+// A terminal of 10 rows by 40 columns while a page shows.
+constexpr const char *TOO_SMALL_10X40 = R"(
+The terminal is 10 rows by 40 columns;  |
+the help needs at least 23 rows by 79   |
+columns.                                |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+                                        |
+)";
 
 bool is_ended_by_hang_up(const exit_status &status)
 {
@@ -463,21 +478,10 @@ TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
         s.send(c.keys);
         ASSERT_SCREEN(s, c.page_screen);
 
-        // While the terminal is too small only what fits of the title shows; once it does,
+        // While the terminal is too small only the notice of its size shows; once it does,
         // the program has seen the new size.
         ASSERT_TRUE(resize_terminal(s, 10, 40));
-        ASSERT_SCREEN(s, R"(
-                     dedazovade standalo|
-                                        |
-                                        |
-                                        |
-                                        |
-                                        |
-                                        |
-                                        |
-                                        |
-                                        |
-)");
+        ASSERT_SCREEN(s, TOO_SMALL_10X40);
         const long long bytes_read = count_bytes_read(s.pid());
         s.send(c.small_keys);
         ASSERT_TRUE(wait_for_keys_taken(s, bytes_read + std::strlen(c.small_keys)));
@@ -491,6 +495,66 @@ TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
         s.send(" ");
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
+}
+
+// While the terminal is too small, a notice in its top-left corner gives its size and the size
+// the help needs, in as many words as fit; each new size gets its own, and once the terminal
+// is big enough the page is back whole.
+TEST_F(hostile_terminals, too_small_terminal_shows_its_size_and_the_size_needed)
+{
+    const std::vector<std::string> lines = numbered_lines("line", 30);
+    write_file("help/long.ifo", info_file(lines));
+    struct {
+        int rows;
+        int cols;
+        const char *screen;
+    } cases[] = {
+        {22, 80, R"(
+The terminal is 22 rows by 80 columns; the help needs at least 23 rows by 79    |
+columns.                                                                        |
+)"},
+        {10, 40, TOO_SMALL_10X40},
+        {2, 20, R"(
+Terminal too small: |
+2x20, needs 23x79   |
+)"},
+        {1, 10, R"(
+1x10<23x79|
+)"},
+        {1, 6, R"(
+1x6<23|
+)"},
+    };
+    session &s = start({"long"});
+    s.send("J");
+    ASSERT_SCREEN(s, framed_screen(lines, 10));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        s.mark();
+        ASSERT_TRUE(resize_terminal(s, c.rows, c.cols));
+        // The notice's rows (a grid begins with a line end), then blank rows to the bottom.
+        std::string screen = c.screen;
+        const int notice_rows = int(std::count(screen.begin(), screen.end(), '\n')) - 1;
+        for (int row = notice_rows; row < c.rows; ++row)
+            screen += std::string(size_t(c.cols), ' ') + "|\n";
+        ASSERT_SCREEN(s, screen);
+        // A key is dropped, and the notice stays.
+        const long long bytes_read = count_bytes_read(s.pid());
+        s.send("j");
+        ASSERT_TRUE(wait_for_keys_taken(s, bytes_read + 1));
+        ASSERT_TRUE(s.wait_until_quiet());
+        EXPECT_SCREEN(s, screen, 0ms);
+        // Not even for a moment: neither the title nor the page is drawn over the notice.
+        EXPECT_EQ(s.output_since_mark().find("dedazovade"), std::string::npos);
+        EXPECT_EQ(s.output_since_mark().find("line"), std::string::npos);
+    }
+    ASSERT_TRUE(resize_terminal(s, 24, 80));
+    EXPECT_SCREEN(s, framed_screen(lines, 10));
+    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+    s.send("j");
+    EXPECT_ROWS(s, 2, grid_of({page_row("line 12")}));
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
 TEST_F(hostile_terminals, terminal_too_small_at_start_is_refused)
