@@ -18,7 +18,9 @@ extern WINDOW *help_window;
 /* Show the page NAME and run its keys until the user leaves it and every page
  * opened from it. A page that is missing, bad or of the wrong kind shows the
  * error page instead. On return help_window is cleared (not refreshed).
- * Without a help_window (or a name) nothing is shown. */
+ * Without a help_window (or a name) nothing is shown. Keys are read from
+ * stdscr: with keypad(stdscr, TRUE) the arrow keys, Page Up, Page Down, Home
+ * and End work beside the letter keys. */
 void show_help_page(const char *name);
 
 /* For a host that already runs curses (cbreak, noecho, colour pairs 1 and 2

@@ -40,7 +40,33 @@ void erase_marker(int row)
     waddch(help_window, ' ');
 }
 
-bool is_leave_key(int key) { return key == ' ' || key == 'h'; }
+// The keypad's keys, when the host turns keypad mode on, do what their
+// letters do: Left is h, Down and Up are j and k, Right and the keypad's
+// Enter are l; Home and End mark the first and the last entry.
+bool is_leave_key(int key) { return key == ' ' || key == 'h' || key == KEY_LEFT; }
+bool is_open_key(int key)
+{
+    return key == 'l' || key == '\r' || key == '\n' || key == KEY_RIGHT || key == KEY_ENTER;
+}
+
+// The entry marked after KEY, from CURRENT on a menu whose last entry is LAST.
+int move_marker(int key, int current, int last)
+{
+    switch (key) {
+    case 'j':
+    case KEY_DOWN:
+        return current < last ? current + 1 : current;
+    case 'k':
+    case KEY_UP:
+        return current > 0 ? current - 1 : current;
+    case KEY_HOME:
+        return 0;
+    case KEY_END:
+        return last;
+    default:
+        return current;
+    }
+}
 
 // The menu of a page with at least one link; returns when the user leaves.
 void run_contents_menu(const contents_page &page)
@@ -55,13 +81,10 @@ void run_contents_menu(const contents_page &page)
         int key = read_key();
         if (is_leave_key(key))
             return;
-        if (key == 'j' && current < last) {
+        if (const int next = move_marker(key, current, last); next != current) {
             erase_marker(row);
-            ++current;
-        } else if (key == 'k' && current > 0) {
-            erase_marker(row);
-            --current;
-        } else if (key == 'l' || key == '\r' || key == '\n' || key == '?') {
+            current = next;
+        } else if (is_open_key(key) || key == '?') {
             show_help_page(key == '?' ? USING_HELP_PAGE : page.links[current].c_str());
             draw_contents_page(page);
         }

@@ -31,37 +31,53 @@ void draw_info_rows(const info_page &page, int first)
     }
 }
 
-// While an info page shows, curses leaves the terminal's cursor where its last
-// change put it instead of moving it back to the window's cursor after every
-// screen: nothing on an info page marks a place, and the move was bytes and
-// work on every key. The contents page rests its cursor on its marker, so the
-// window gets the usual behaviour back when the page is left, on every path.
-struct cursor_left_alone {
-    cursor_left_alone() { leaveok(help_window, TRUE); }
-    ~cursor_left_alone() { leaveok(help_window, FALSE); }
-    cursor_left_alone(const cursor_left_alone &) = delete;
-    cursor_left_alone &operator=(const cursor_left_alone &) = delete;
+// Nothing on an info page marks a place, so the cursor is hidden while one
+// shows, and curses leaves the terminal's cursor where its last change put it
+// instead of moving it back to the window's cursor after every screen (bytes
+// and work on every key). The contents page rests its cursor on its marker,
+// so both come back as they were when the page is left, on every path.
+struct cursor_hidden {
+    int visibility = curs_set(0);  // ERR on a terminal that cannot hide it
+    cursor_hidden() { leaveok(help_window, TRUE); }
+    ~cursor_hidden()
+    {
+        leaveok(help_window, FALSE);
+        if (visibility != ERR)
+            curs_set(visibility);
+    }
+    cursor_hidden(const cursor_hidden &) = delete;
+    cursor_hidden &operator=(const cursor_hidden &) = delete;
 };
 
 // The first shown line after KEY: never before the top, and never so far
-// that the last screen would end before the last page line.
+// that the last screen would end before the last page line. The keypad's
+// keys, when the host turns keypad mode on, do what their letters do.
 int scroll_info_page(int key, int first, int count)
 {
+    const int last_screen = count - TEXT_ROWS < 0 ? 0 : count - TEXT_ROWS;
     switch (key) {
     case 'k':
+    case KEY_UP:
         return first > 0 ? first - 1 : first;
     case 'K':
+    case KEY_PPAGE:
         return first > LONG_STEP ? first - LONG_STEP : 0;
     case 'j':
+    case KEY_DOWN:
         return first < count - TEXT_ROWS ? first + 1 : first;
     case 'J':
-        if (first < count - TEXT_ROWS - LONG_STEP)
-            return first + LONG_STEP;
-        return count - TEXT_ROWS < 0 ? 0 : count - TEXT_ROWS;
+    case KEY_NPAGE:
+        return first < count - TEXT_ROWS - LONG_STEP ? first + LONG_STEP : last_screen;
+    case KEY_HOME:
+        return 0;
+    case KEY_END:
+        return last_screen;
     default:
         return first;
     }
 }
+
+bool is_leave_key(int key) { return key == ' ' || key == 'h' || key == KEY_LEFT; }
 
 }  // namespace
 
@@ -75,14 +91,14 @@ void show_info_page(std::FILE *stream)
     const int count = static_cast<int>(page.lines.size());
     int first = 0;
     idlok(help_window, TRUE);  // a scrolled page moves rows on the terminal, not redraws them
-    const cursor_left_alone cursor;
+    const cursor_hidden cursor;
     draw_help_frame();
     for (;;) {
         draw_info_rows(page, first);
         touchwin(help_window);
         wrefresh(help_window);
         int key = read_key();
-        if (key == ' ' || key == 'h')
+        if (is_leave_key(key))
             return;
         first = scroll_info_page(key, first, count);
     }

@@ -2,12 +2,15 @@
 // the command line.
 #include <curses.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "browser.h"
 #include "geometry.h"
+#include "keypad.h"
 
 namespace {
 
@@ -22,16 +25,27 @@ constexpr short PALETTE[][2] = {
     {3, COLOR_MAGENTA}, {4, COLOR_GREEN}, {5, COLOR_YELLOW}, {6, COLOR_CYAN}, {7, COLOR_BLACK},
 };
 
-[[noreturn]] void print_usage(const char *program)
+// On standard error after a wrong command line; on standard output when asked for.
+void print_usage(std::FILE *to, const char *program)
 {
-    std::fprintf(stderr, "This is tarvelhelp, the standalone version of the game\n");
-    std::fprintf(stderr, "Tarvel's built-in helpfile browser.\n");
-    std::fprintf(stderr, " Usage:\n");
-    std::fprintf(stderr, "  %s helpfile\n", program);
-    std::fprintf(stderr, " where helpfile may or may not have a directory specified,\n");
-    std::fprintf(stderr, " and may or may not specify the file extension.\n");
-    std::fprintf(stderr, " If the given file has a bad format or the wrong extension,\n");
-    std::fprintf(stderr, " an error page is shown instead.\n");
+    std::fprintf(to, "This is tarvelhelp, the standalone version of the game\n");
+    std::fprintf(to, "Tarvel's built-in helpfile browser.\n");
+    std::fprintf(to, " Usage:\n");
+    std::fprintf(to, "  %s helpfile\n", program);
+    std::fprintf(to, " where helpfile may or may not have a directory specified,\n");
+    std::fprintf(to, " and may or may not specify the file extension.\n");
+    std::fprintf(to, " If the given file has a bad format or the wrong extension,\n");
+    std::fprintf(to, " an error page is shown instead.\n");
+}
+
+// Asked for, the text must have reached standard output for a success: one
+// written into a full disk is a failure, and says so.
+[[noreturn]] void exit_after_output(const char *program)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        std::exit(0);
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
     std::exit(1);
 }
 
@@ -50,8 +64,22 @@ using namespace tarvelhelp;
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
-        print_usage(argv[0]);
+    // argv[0] is missing when the program was started with no arguments at all.
+    const char *program = argc > 0 ? argv[0] : "tarvelhelp";
+    if (argc != 2) {
+        print_usage(stderr, program);
+        std::exit(1);
+    }
+    // The two options that every program answers; any other argument, one
+    // that begins with "-" included, is a page name.
+    if (std::strcmp(argv[1], "--help") == 0) {
+        print_usage(stdout, program);
+        exit_after_output(program);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tarvelhelp %s\n", TARVELHELP_VERSION);
+        exit_after_output(program);
+    }
 
     // Only the character set is taken from the environment: page text is
     // decoded and shown by it, and nothing here formats numbers, dates or
@@ -68,12 +96,13 @@ int main(int argc, char **argv)
         int cols = COLS;
         endwin();
         std::fprintf(stderr, "%s: the terminal is %d rows by %d columns; it needs at least %d rows by %d columns\n",
-                     argv[0], rows, cols, HELP_WINDOW_TOP + HELP_WINDOW_ROWS, HELP_WINDOW_LEFT + HELP_WINDOW_COLS);
+                     program, rows, cols, HELP_WINDOW_TOP + HELP_WINDOW_ROWS, HELP_WINDOW_LEFT + HELP_WINDOW_COLS);
         std::exit(1);
     }
     init_palette();
     noecho();
     cbreak();
+    enable_keypad();
 
     wmove(stdscr, 0, TITLE_COLUMN);
     waddstr(stdscr, TITLE);

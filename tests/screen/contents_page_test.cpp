@@ -116,6 +116,7 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
         return grid_of(window_rows(page_rows(COMBAT_LINES, size_t(first - 1))));
     };
     EXPECT_ROWS(s, 1, combat_from(1));
+    EXPECT_FALSE(s.cursor_visible()) << "nothing on an info page is a place for the cursor";
     struct {
         const char *key;
         int first;
@@ -131,12 +132,15 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
     EXPECT_SCREEN(s, marked_at(MENU, 6));
     EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
     EXPECT_TRUE(s.cells_look({{6, MARKER_COL}}, MARKER_LOOK));
+    ASSERT_TRUE(s.wait_until_quiet());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.cursor(), (pos{6, MARKER_COL})) << "the cursor is back on the marker";
 
     s.send(" ");
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
-TEST_F(contents_page, marker_moves_with_j_and_k_and_stops_at_both_ends)
+TEST_F(contents_page, marker_moves_with_its_keys_and_stops_at_both_ends)
 {
     session &s = start({"contents"});
     ASSERT_SCREEN(s, MENU);
@@ -148,10 +152,18 @@ TEST_F(contents_page, marker_moves_with_j_and_k_and_stops_at_both_ends)
         {"j", 5}, {"j", 6}, {"j", 9}, // past the headings between the entries
         {"j", 9}, // the last entry: nothing
         {"k", 6}, {"k", 5}, {"k", 4},
+        // The keypad's keys, as a terminal sends them in keypad mode and in its normal mode.
+        {"\x1bOB", 5}, {"\x1b[B", 6}, {"\x1bOA", 5}, {"\x1b[A", 4}, // Down, Up
+        {"\x1bOA", 4},                                            // Up on the first entry
+        {"\x1bOF", 9}, {"\x1bOF", 9}, {"\x1b[B", 9},            // End: the last entry
+        {"\x1bOH", 4}, {"\x1bOH", 4},                            // Home: the first entry
+        {"\x1b[F", 9}, {"\x1b[H", 4}, {"\x1b[4~", 9}, {"\x1b[1~", 4},
+        // Page Up and Down have no meaning here.
+        {"\x1b[6~", 4}, {"j", 5}, {"\x1b[5~", 5},
     };
     int row = 4;
     for (const auto &step : steps) {
-        SCOPED_TRACE(std::string(step.key) + " from row " + std::to_string(row));
+        SCOPED_TRACE(::testing::PrintToString(step.key) + " from row " + std::to_string(row));
         if (step.row == row) {
             ASSERT_TRUE(s.wait_until_quiet()); // the last drawing may still be on its way
             s.mark();
@@ -167,9 +179,10 @@ TEST_F(contents_page, marker_moves_with_j_and_k_and_stops_at_both_ends)
     }
 }
 
-TEST_F(contents_page, l_and_both_line_ends_open_the_marked_entry)
+TEST_F(contents_page, l_both_line_ends_and_right_open_the_marked_entry)
 {
-    for (const char *key : {"l", "\r", "\n"}) {
+    // Right and the keypad's Enter, in keypad mode and in the terminal's normal mode, too.
+    for (const char *key : {"l", "\r", "\n", "\x1bOC", "\x1b[C", "\x1bOM"}) {
         SCOPED_TRACE(testing::PrintToString(key));
         session &s = start({"contents"});
         ASSERT_SCREEN(s, MENU);
@@ -239,12 +252,34 @@ TEST_F(contents_page, page_without_links_ignores_menu_keys)
         EXPECT_TRUE(s.cells_look({{3, MARKER_COL}}, TEXT_LOOK)) << "no marker";
         ASSERT_TRUE(s.wait_until_quiet());
         s.mark();
-        s.send("jkl\r\n?jk");
+        s.send("jkl\r\n?jk\x1bOB\x1bOA\x1bOC\x1bOM\x1bOH\x1bOF\x1b[6~");
         ASSERT_TRUE(s.wait_until_quiet());
         EXPECT_EQ(s.bytes_since_mark(), 0u) << s.output_since_mark();
         EXPECT_ROWS(s, 2, grid_of(c.rows), 0ms);
         s.send(c.leave);
         EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(contents_page, space_h_and_left_leave_both_forms_of_the_menu)
+{
+    write_file("help/nolinks.cts", "C:1 0\nH:Only a heading\n");
+    struct {
+        const char *page;
+        std::string row2; // the first text row, once the page shows
+    } pages[] = {
+        {"contents", page_row("Tarvel help")},
+        {"nolinks", page_row("Only a heading")},
+    };
+    for (const auto &p : pages) {
+        for (const char *key : {" ", "h", "\x1bOD", "\x1b[D"}) {
+            SCOPED_TRACE(std::string(p.page) + ", " + ::testing::PrintToString(key));
+            session &s = start({p.page});
+            ASSERT_ROW(s, 2, p.row2);
+            s.send(key);
+            EXPECT_EQ(s.wait_exit(), exited_with(0));
+            EXPECT_SCREEN(s, TITLE_SCREEN);
+        }
     }
 }
 

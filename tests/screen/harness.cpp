@@ -154,6 +154,14 @@ void forward_reply(const char *bytes, size_t len, void *user)
     }
 }
 
+// The terminal's properties that a test asks about; libvterm keeps them but does not tell.
+int note_property(VTermProp prop, VTermValue *value, void *user)
+{
+    if (prop == VTERM_PROP_CURSORVISIBLE)
+        *static_cast<bool *>(user) = value->boolean != 0;
+    return 1; // the terminal takes every property as it would without this callback
+}
+
 } // namespace
 
 void PrintTo(const pos &p, std::ostream *os)
@@ -349,6 +357,12 @@ session::session(const std::string &dir, const std::vector<std::string> &args,
     VTermScreen *vs = vterm_obtain_screen(vt_);
     if (options.alt_screen)
         vterm_screen_enable_altscreen(vs, 1);
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c{}; // the members differ between libvterm versions
+        c.settermprop = note_property;
+        return c;
+    }();
+    vterm_screen_set_callbacks(vs, &callbacks, &cursor_visible_);
     vterm_screen_reset(vs, 1);
     vterm_output_set_callback(vt_, forward_reply, &master_);
 }

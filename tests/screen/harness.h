@@ -190,6 +190,8 @@ class session {
     std::string grid_text() const;
     screen_cell cell(int row, int col) const;
     pos cursor() const;
+    // Whether the program has left the cursor shown (curses' curs_set).
+    bool cursor_visible() const { return cursor_visible_; }
     // Whether every listed cell has the look's colours and attribute flags; the failure
     // lists the cells that do not.
     ::testing::AssertionResult cells_look(const std::vector<pos> &cells, look expected) const;
@@ -239,6 +241,7 @@ class session {
     std::string output_;
     size_t mark_ = 0;
     std::string stderr_;
+    bool cursor_visible_ = true;
 };
 
 // A temporary directory removed with everything in it when the object goes.

@@ -117,6 +117,20 @@ end         |
     EXPECT_EQ(s.grid_text(), "one         |\n  two  |    |\nend         |\n");
 }
 
+TEST_F(harness_test, cursor_visibility)
+{
+    // Hidden and shown again as an xterm is told to (civis, then cnorm), a key in between.
+    session &s = start(
+        {"-c", "printf 'hidden\\033[?25l'; read a; printf '\\033[?12l\\033[?25hshown'; exec cat"},
+        shell());
+    EXPECT_TRUE(s.cursor_visible()) << "before the program says anything";
+    ASSERT_ROW(s, 0, "hidden");
+    EXPECT_FALSE(s.cursor_visible());
+    s.send("\n");
+    ASSERT_ROW(s, 1, "shown");
+    EXPECT_TRUE(s.cursor_visible());
+}
+
 TEST_F(harness_test, colours_and_attributes_by_cell)
 {
     session &s = start(

@@ -135,13 +135,37 @@ TEST_F(info_page_test, scroll_arithmetic)
           {"K", 15},
           {"k", 14},
           {"J", 24}}}, // from 14 still a whole step
+        // The keypad's keys, in the sequences a terminal sends for them in keypad mode and in
+        // its normal mode.
+        {"45 page lines by the keypad",
+         numbered_lines("line", 45),
+         {{"\x1bOB", 1}, // Down
+          {"\x1b[B", 2},
+          {"\x1bOA", 1}, // Up
+          {"\x1b[A", 0},
+          {"\x1b[6~", 10}, // Page Down
+          {"\x1b[6~\x1b[6~", 25},
+          {"\x1b[5~", 15}, // Page Up
+          {"\x1bOH", 0},   // Home: the first line
+          {"\x1bOF", 25},  // End: the last screen
+          {"\x1b[H", 0},
+          {"\x1b[F", 25},
+          {"\x1b[1~", 0}, // Home and End as other terminals send them
+          {"\x1b[4~", 25},
+          {"\x1b[7~", 0},
+          {"\x1b[8~", 25},
+          {"\x1b[5~\x1b[5~\x1b[5~", 0},
+          {"\x1b[5~j", 1}}}, // Page Up at the top stays there
+        {"25 page lines: End stops at the last screen, Page Down too",
+         numbered_lines("line", 25),
+         {{"\x1bOF", 5}, {"\x1bOH", 0}, {"\x1b[6~", 5}, {"\x1bOBk", 4}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session &s = show_page(page_file(c.lines));
         ASSERT_ROWS(s, 2, text_rows(c.lines, 0));
         for (const step &st : c.steps) {
-            SCOPED_TRACE(std::string("after ") + st.keys);
+            SCOPED_TRACE("after " + ::testing::PrintToString(st.keys));
             s.send(st.keys);
             ASSERT_ROWS(s, 2, text_rows(c.lines, st.first));
         }
@@ -162,11 +186,15 @@ TEST_F(info_page_test, other_keys_change_nothing)
     } cases[] = {
         {"H", "H"},
         {"x", "x"},
-        {"arrow up", "\x1b[A"},
-        {"arrow down", "\x1b[B"},
         {"Enter", "\r"},
         {"l", "l"},
         {"?", "?"},
+        {"Right", "\x1bOC"},
+        {"Right in normal mode", "\x1b[C"},
+        {"keypad Enter", "\x1bOM"},
+        {"F1", "\x1bOP"},
+        {"Insert", "\x1b[2~"},
+        {"Delete", "\x1b[3~"},
     };
     // Each key is followed by j, whose step down shows that the key itself did nothing (and
     // that the page is still there).
@@ -181,12 +209,12 @@ TEST_F(info_page_test, other_keys_change_nothing)
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
-TEST_F(info_page_test, space_and_h_leave_the_page)
+TEST_F(info_page_test, space_h_and_left_leave_the_page)
 {
     struct {
         const char *name;
         const char *key;
-    } cases[] = {{"space", " "}, {"h", "h"}};
+    } cases[] = {{"space", " "}, {"h", "h"}, {"Left", "\x1bOD"}, {"Left in normal mode", "\x1b[D"}};
     const std::vector<std::string> lines = numbered_lines("line", 25);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +225,40 @@ TEST_F(info_page_test, space_and_h_leave_the_page)
         EXPECT_EQ(s.wait_exit(), exited_with(0));
         EXPECT_ROW(s, 0, TITLE);
         EXPECT_ROWS(s, 1, blank_rows(23));
+    }
+}
+
+// The keypad's keys on terminals whose descriptions name other sequences for them, one of them
+// without a way to hide the cursor: the page shows and scrolls all the same.
+TEST_F(info_page_test, keypad_keys_on_other_terminals)
+{
+    struct {
+        const char *term;
+        const char *down;
+        const char *end;
+        const char *home;
+        const char *left;
+    } cases[] = {
+        {"vt100", "\x1bOB", "\x1b[4~", "\x1b[1~", "\x1bOD"}, // no cursor hiding; no Home or End
+        {"linux", "\x1b[B", "\x1b[4~", "\x1b[1~", "\x1b[D"},
+        {"screen", "\x1bOB", "\x1b[4~", "\x1b[1~", "\x1bOD"},
+    };
+    const std::vector<std::string> lines = numbered_lines("line", 25);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.term);
+        write_file("help/page.ifo", page_file(lines));
+        run_options options;
+        options.term = c.term;
+        session &s = start({"page"}, options);
+        ASSERT_ROWS(s, 2, text_rows(lines, 0));
+        s.send(c.down);
+        ASSERT_ROWS(s, 2, text_rows(lines, 1));
+        s.send(c.end);
+        ASSERT_ROWS(s, 2, text_rows(lines, 5));
+        s.send(c.home);
+        ASSERT_ROWS(s, 2, text_rows(lines, 0));
+        s.send(c.left);
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
 }
 
@@ -236,7 +298,7 @@ TEST_F(info_page_test, pages_of_twenty_lines_or_fewer_do_not_scroll)
         const std::vector<std::string> lines = numbered_lines("line", c.count);
         session &s = show_page(page_file(lines));
         ASSERT_ROWS(s, 2, text_rows(lines, 0));
-        s.send("JjKk");
+        s.send("JjKk\x1b[6~\x1bOB\x1bOF\x1b[5~\x1bOA\x1bOH");
         ASSERT_TRUE(s.wait_until_quiet());
         EXPECT_ROWS(s, 2, text_rows(lines, 0), 0ms);
         s.send(" ");

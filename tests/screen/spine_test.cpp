@@ -57,16 +57,23 @@ void leave_and_expect_exit(session &s)
 
 } // namespace
 
-TEST_F(spine_test, wrong_argument_count_prints_the_usage_and_draws_nothing)
+TEST_F(spine_test, command_lines_that_show_no_page)
 {
+    const std::string usage = usage_text("my-help-viewer");
     struct {
         const char *name;
         std::vector<std::string> args;
+        int status;
+        std::string out; // standard output, which is the terminal
+        std::string err;
     } cases[] = {
-        {"no argument", {}},
-        {"two arguments", {"intro", "contents"}},
-        {"three arguments", {"intro", "contents", "combat"}},
-        {"two empty arguments", {"", ""}},
+        {"no argument", {}, 1, "", usage},
+        {"two arguments", {"intro", "contents"}, 1, "", usage},
+        {"three arguments", {"intro", "contents", "combat"}, 1, "", usage},
+        {"two empty arguments", {"", ""}, 1, "", usage},
+        {"--help", {"--help"}, 0, usage, ""},
+        {"--version", {"--version"}, 0, "tarvelhelp " TARVELHELP_VERSION "\n", ""},
+        {"--help and a page name", {"--help", "intro"}, 1, "", usage},
     };
     write_file("help/intro.ifo", info_file({"intro"}));
     run_options options;
@@ -74,9 +81,25 @@ TEST_F(spine_test, wrong_argument_count_prints_the_usage_and_draws_nothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         session &s = start(c.args, options);
+        EXPECT_EQ(s.wait_exit(), exited_with(c.status));
+        // The terminal turns each line end into CR LF; anything else would be curses starting.
+        std::string out;
+        for (char ch : c.out)
+            out += ch == '\n' ? "\r\n" : std::string(1, ch);
+        EXPECT_EQ(s.output(), out);
+        EXPECT_EQ(s.stderr_text(), c.err);
+    }
+    // Asked for, the text must arrive: one that cannot be written is no success.
+    run_options shell;
+    shell.program = "/bin/sh";
+    for (const char *option : {"--help", "--version"}) {
+        SCOPED_TRACE(std::string(option) + " into a full disk");
+        session &s =
+            start({"-c", "exec \"$0\" " + std::string(option) + " >/dev/full", TARVELHELP_BIN},
+                  shell);
         EXPECT_EQ(s.wait_exit(), exited_with(1));
-        EXPECT_EQ(s.stderr_text(), usage_text("my-help-viewer"));
-        EXPECT_EQ(s.bytes_out(), 0u) << "curses must not start: " << s.output();
+        EXPECT_EQ(s.stderr_text(), TARVELHELP_BIN ": cannot write to standard output: "
+                                                  "No space left on device\n");
     }
 }
 
@@ -100,8 +123,9 @@ TEST_F(spine_test, only_space_leaves_the_error_page)
     ASSERT_SCREEN(s, ERROR_SCREEN);
     ASSERT_TRUE(s.wait_until_quiet()); // curses' closing attribute reset may still be on its way
     s.mark();
-    // h and Enter leave other pages; an arrow key arrives as ESC [ A.
-    s.send("h\r\nxK\x1b[A\x1b[B");
+    // Keys that leave, open or move on other pages: h, the line ends, letters, and the
+    // keypad's keys as a terminal sends them in keypad mode and in its normal mode.
+    s.send("h\r\nxK\x1b[A\x1b[B\x1bOA\x1bOB\x1bOD\x1b[D\x1bOC\x1bOM\x1bOH\x1bOF\x1b[5~\x1b[6~");
     ASSERT_TRUE(s.wait_until_quiet());
     EXPECT_EQ(s.bytes_since_mark(), 0u) << "the error page must not react to any of these keys";
     EXPECT_FALSE(s.wait_exit(0ms).ended);
@@ -119,6 +143,7 @@ TEST_F(spine_test, names_that_find_a_page)
     write_file("docs/intro.ifo", info_file({"info docs/intro.ifo"}));
     write_file("docs/intro.cts", contents_file("contents docs/intro.cts"));
     write_file("help/.ifo", info_file({"info help/.ifo"}));
+    write_file("help/-h.ifo", info_file({"info help/-h.ifo"}));
     write_file("help/sub\\page.ifo", info_file({"info help/sub\\page.ifo"}));
     write_file("sub\\page.ifo", info_file({"info sub\\page.ifo, never shown"}));
     make_dir("help/both.ifo");
@@ -140,6 +165,7 @@ TEST_F(spine_test, names_that_find_a_page)
         {"an absolute name", dir.path() + "/docs/intro.ifo", "info docs/intro.ifo"},
         {"the empty name", "", "info help/.ifo"},
         {"a backslash is no separator", "sub\\page", "info help/sub\\page.ifo"},
+        {"a name like an option other than the two", "-h", "info help/-h.ifo"},
         {"a directory named .ifo is passed over", "both", "contents help/both.cts"},
         // The first line "C:1 0" is passed over as any info page's first line is.
         {"the kind follows the name, not the contents", "syntax", "H:a heading in an info file"},
