@@ -96,7 +96,7 @@ int main(int argc, char **argv)
         int cols = COLS;
         endwin();
         std::fprintf(stderr, "%s: the terminal is %d rows by %d columns; it needs at least %d rows by %d columns\n",
-                     program, rows, cols, HELP_WINDOW_TOP + HELP_WINDOW_ROWS, HELP_WINDOW_LEFT + HELP_WINDOW_COLS);
+                     argv[0], rows, cols, HELP_WINDOW_TOP + HELP_WINDOW_ROWS, HELP_WINDOW_LEFT + HELP_WINDOW_COLS);
         std::exit(1);
     }
     init_palette();
