@@ -2,43 +2,36 @@
 #include "keys.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "browser.h"
 #include "geometry.h"
+#include "loader.h"
 #include "size_notice.h"
 
 namespace tarvelhelp {
 
 namespace {
 
-// A blocking read fails only when the input is gone (or, rarely, on an
-// interrupted read); this many failures in a row mean it is gone.
-constexpr int MAX_FAILED_READS = 16;
+// A read that finds the input ready and still gets no key has met its end
+// (a closed pipe or file, a terminal hung up); this many in a row mean it is
+// gone. Only then: a read that timed out or was interrupted says nothing.
+constexpr int MAX_EMPTY_READS = 16;
 
-bool input_lost = false;
-int failed_reads = 0;
+// Of the standard screen only what shows beside the window on the smallest
+// terminal the help needs is kept: the host's title row, and the column and
+// row around the window. Copying the whole screen would cost as much as the
+// screen itself on a huge terminal, at every key.
+constexpr int SAVED_SCREEN_ROWS = HELP_WINDOW_TOP + HELP_WINDOW_ROWS;
+constexpr int SAVED_SCREEN_COLS = HELP_WINDOW_LEFT + HELP_WINDOW_COLS;
 
-// When the terminal shrinks, curses cuts every window down to the new size
-// and the cells cut away are lost, though the pages draw each cell only once
-// (the frame) and the host's screen is the host's. So a copy of the screen
-// and of help_window is kept from the last time the terminal was big enough,
-// and put back when it is big enough again.
-struct saved_window {
-    WINDOW *copy = nullptr;
-    int cursor_row = 0;
-    int cursor_col = 0;
-};
-saved_window saved_screen;
-saved_window saved_help;
-
-bool is_screen_big_enough()
-{
-    return LINES >= HELP_WINDOW_TOP + HELP_WINDOW_ROWS && COLS >= HELP_WINDOW_LEFT + HELP_WINDOW_COLS;
-}
+// The state of the outermost call now running, if any.
+key_state *current_state = nullptr;
 
 void copy_cells(WINDOW *from, WINDOW *to)
 {
@@ -47,46 +40,48 @@ void copy_cells(WINDOW *from, WINDOW *to)
     copywin(from, to, 0, 0, 0, 0, rows - 1, cols - 1, FALSE);
 }
 
-void save_window(WINDOW *window, saved_window &saved)
+// When the terminal shrinks, curses cuts every window down to the new size
+// and the cells cut away are lost, though the pages draw each cell only once
+// (the frame) and the host's screen is the host's. So a copy of help_window
+// and of the screen around it is kept from the last time the terminal was
+// big enough, and put back when it is big enough again.
+void save_window(WINDOW *window, int rows, int cols, saved_window &saved)
 {
-    if (saved.copy == nullptr || getmaxy(saved.copy) != getmaxy(window) ||
-        getmaxx(saved.copy) != getmaxx(window)) {
-        if (saved.copy != nullptr)
-            delwin(saved.copy);
-        saved.copy = newpad(getmaxy(window), getmaxx(window));  // a pad fits any screen
-        if (saved.copy == nullptr)
+    if (!saved.copy) {
+        saved.copy.reset(newpad(rows, cols));  // a pad fits whatever the screen's size
+        if (!saved.copy)
             return;
     }
-    copy_cells(window, saved.copy);
+    copy_cells(window, saved.copy.get());
     getyx(window, saved.cursor_row, saved.cursor_col);
 }
 
 void restore_window(WINDOW *window, const saved_window &saved)
 {
-    if (saved.copy == nullptr)
+    if (!saved.copy)
         return;
-    copy_cells(saved.copy, window);
+    copy_cells(saved.copy.get(), window);
     wmove(window, saved.cursor_row, saved.cursor_col);
     touchwin(window);
     wnoutrefresh(window);
 }
 
-void save_screen()
+void save_screen(key_state &state)
 {
-    if (!is_screen_big_enough() || help_window == nullptr)
+    if (!does_help_window_fit() || help_window == nullptr)
         return;
-    save_window(stdscr, saved_screen);
-    save_window(help_window, saved_help);
+    save_window(stdscr, SAVED_SCREEN_ROWS, SAVED_SCREEN_COLS, state.screen);
+    save_window(help_window, HELP_WINDOW_ROWS, HELP_WINDOW_COLS, state.window);
 }
 
-void repaint_after_resize()
+void repaint_after_resize(const key_state &state)
 {
-    if (!is_screen_big_enough() || help_window == nullptr)
+    if (!does_help_window_fit() || help_window == nullptr)
         return;  // nothing sane fits; wait for the terminal to grow again
     wresize(help_window, HELP_WINDOW_ROWS, HELP_WINDOW_COLS);
     mvwin(help_window, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
-    restore_window(stdscr, saved_screen);
-    restore_window(help_window, saved_help);
+    restore_window(stdscr, state.screen);
+    restore_window(help_window, state.window);
     clearok(curscr, TRUE);
     doupdate();
 }
@@ -109,44 +104,106 @@ bool get_terminal_size(int &rows, int &cols)
 // so one that lands while a page draws goes unseen until the next resize.
 // Returns true if the size curses has is stale; it is then brought up to
 // date and KEY_RESIZE is queued for the next read.
-bool catch_up_with_resize()
+bool catch_up_with_resize(key_state &state)
 {
     int rows = 0;
     int cols = 0;
     if (!get_terminal_size(rows, cols) || !is_term_resized(rows, cols))
         return false;
     resizeterm(rows, cols);
+    state.resized = true;
     return true;
 }
 
-}  // namespace
+// What a wait for input found.
+enum class input_wait {
+    ready,        // something to read: a key, or the end of the input
+    interrupted,  // a signal: a resize, or the host's own
+    gone,         // the input is closed or hung up
+};
 
-int read_key()
+// Called after a read gave no key. The host's mode may let reads time out or
+// return at once (nodelay, halfdelay, a timeout on stdscr), a signal may have
+// cut the read short, or the terminal may have been left non-blocking: so
+// wait, without a timeout, until there is input to read or none can come,
+// and leave the host's mode alone.
+input_wait wait_for_input()
 {
-    save_screen();
-    while (!input_lost) {
-        catch_up_with_resize();
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0)
+        // Any other failure cannot last: the next read is counted as if the
+        // input had been ready, so a lasting one ends in "gone".
+        return errno == EINTR ? input_wait::interrupted : input_wait::ready;
+    if ((input.revents & POLLNVAL) != 0 ||
+        ((input.revents & (POLLHUP | POLLERR)) != 0 && (input.revents & POLLIN) == 0))
+        return input_wait::gone;
+    return input_wait::ready;
+}
+
+int read_key(key_state &state)
+{
+    save_screen(state);
+    bool was_ready = false;  // the last wait found input to read
+    while (!state.input_gone) {
+        catch_up_with_resize(state);
         int key = wgetch(stdscr);
         if (key == ERR) {
-            if (++failed_reads < MAX_FAILED_READS)
-                return ERR;
-            input_lost = true;
-            break;
+            if (was_ready && ++state.empty_reads >= MAX_EMPTY_READS)
+                break;
+            input_wait found = wait_for_input();
+            if (found == input_wait::gone)
+                break;
+            was_ready = found == input_wait::ready;
+            continue;
         }
-        failed_reads = 0;
-        if (key == KEY_RESIZE && !is_screen_big_enough())
-            show_size_notice();
-        else if (key == KEY_RESIZE)
-            repaint_after_resize();
-        else if (is_screen_big_enough() && !catch_up_with_resize())
+        state.empty_reads = 0;
+        was_ready = false;
+        if (key == KEY_RESIZE) {
+            state.resized = true;
+            if (does_help_window_fit())
+                repaint_after_resize(state);
+            else
+                show_size_notice();
+        } else if (does_help_window_fit() && !catch_up_with_resize(state)) {
             return key;
+        }
         // A key pressed while the terminal is too small is dropped: the page
         // would act on it and draw into windows that curses has cut down, and
         // the copy put back when the terminal grows would no longer match it.
         // So is one read while curses had a stale size: the screen the user
         // saw was not the page.
     }
+    state.input_gone = true;
     return ' ';
+}
+
+}  // namespace
+
+key_session::key_session()
+{
+    if (current_state != nullptr)
+        return;
+    outermost = true;
+    current_state = &state;
+}
+
+key_session::~key_session()
+{
+    if (!outermost)
+        return;
+    current_state = nullptr;
+    // The host's layout was made for the old size: its next read tells it.
+    if (state.resized)
+        ungetch(KEY_RESIZE);
+}
+
+int read_key()
+{
+    if (current_state != nullptr)
+        return read_key(*current_state);
+    // Outside any page (no caller does this): a state for this one read.
+    key_state state;
+    return read_key(state);
 }
 
 }  // namespace tarvelhelp

@@ -1,4 +1,7 @@
-// The page loader: page names to files, files to the page kind that shows them.
+// The page loader: page names to files, files to the page kind that shows
+// them; and the help window's lifetime around the outermost page.
+#include "loader.h"
+
 #include <curses.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include "frame.h"
 #include "geometry.h"
 #include "info_page.h"
+#include "keys.h"
 #include "page_name.h"
 #include "page_stream.h"
 
@@ -16,13 +20,54 @@ WINDOW *help_window = nullptr;
 namespace tarvelhelp {
 namespace {
 
+constexpr const char *CONTENTS_PAGE = "contents";
+
 void clear_help_window()
 {
     wmove(help_window, 0, 0);
     wclrtobot(help_window);
 }
 
+// help_window for the length of one show_in_help_window, made and deleted
+// here on every path; the value it had before is put back.
+struct window_lent {
+    WINDOW *before = help_window;
+    explicit window_lent(WINDOW *window) { help_window = window; }
+    ~window_lent()
+    {
+        clear_help_window();
+        wrefresh(help_window);
+        delwin(help_window);
+        help_window = before;
+    }
+    window_lent(const window_lent &) = delete;
+    window_lent &operator=(const window_lent &) = delete;
+};
+
 }  // namespace
+
+bool does_help_window_fit()
+{
+    return LINES >= HELP_WINDOW_TOP + HELP_WINDOW_ROWS && COLS >= HELP_WINDOW_LEFT + HELP_WINDOW_COLS;
+}
+
+bool show_in_help_window(const char *name)
+{
+    if (!does_help_window_fit())
+        return false;
+    WINDOW *window = newwin(HELP_WINDOW_ROWS, HELP_WINDOW_COLS, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
+    if (window == nullptr)
+        return false;
+    {
+        const window_lent lent(window);
+        show_help_page(name);
+    }
+    // The host's screen comes back over the place where the window was.
+    touchwin(stdscr);
+    wrefresh(stdscr);
+    return true;
+}
+
 }  // namespace tarvelhelp
 
 using namespace tarvelhelp;
@@ -32,6 +77,7 @@ void show_help_page(const char *name)
     // Every page draws into the window; a host that has none gets nothing.
     if (help_window == nullptr || name == nullptr)
         return;
+    const key_session keys;
     clear_help_window();
     for (const page_file &file : resolve_page_name(name)) {
         page_stream stream = open_page_file(file.path);
@@ -50,17 +96,5 @@ void show_help_page(const char *name)
 
 void open_help_contents()
 {
-    // Every page draws into the window without asking its size.
-    if (LINES < HELP_WINDOW_TOP + HELP_WINDOW_ROWS || COLS < HELP_WINDOW_LEFT + HELP_WINDOW_COLS)
-        return;
-    help_window = newwin(HELP_WINDOW_ROWS, HELP_WINDOW_COLS, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
-    if (help_window == nullptr)
-        return;
-    show_help_page("contents");
-    clear_help_window();
-    wrefresh(help_window);
-    delwin(help_window);
-    help_window = nullptr;
-    touchwin(stdscr);
-    wrefresh(stdscr);
+    show_in_help_window(CONTENTS_PAGE);
 }

@@ -11,11 +11,13 @@
 #include "browser.h"
 #include "geometry.h"
 #include "keypad.h"
+#include "loader.h"
 
 namespace {
 
 constexpr const char *TITLE = "dedazovade standalone helpfile viewer";
 constexpr int TITLE_COLUMN = 21;
+constexpr const char *START_FAILURE = "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n";
 constexpr int MIN_COLOR_PAIRS = 8;  // pairs 1 to 7 must all exist
 
 // {pair, foreground}; every pair has a black background.
@@ -88,10 +90,10 @@ int main(int argc, char **argv)
     std::setlocale(LC_CTYPE, "");
     // initscr would end the process itself on a terminal it cannot use.
     if (newterm(nullptr, stdout, stdin) == nullptr) {
-        std::fprintf(stderr, "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n");
+        std::fputs(START_FAILURE, stderr);
         std::exit(1);
     }
-    if (LINES < HELP_WINDOW_TOP + HELP_WINDOW_ROWS || COLS < HELP_WINDOW_LEFT + HELP_WINDOW_COLS) {
+    if (!does_help_window_fit()) {
         int rows = LINES;
         int cols = COLS;
         endwin();
@@ -107,15 +109,15 @@ int main(int argc, char **argv)
     wmove(stdscr, 0, TITLE_COLUMN);
     waddstr(stdscr, TITLE);
     wrefresh(stdscr);
-    help_window = newwin(HELP_WINDOW_ROWS, HELP_WINDOW_COLS, HELP_WINDOW_TOP, HELP_WINDOW_LEFT);
 
-    show_help_page(argv[1]);
-
-    wrefresh(help_window);
-    delwin(help_window);
-    help_window = nullptr;
-    touchwin(stdscr);
-    wrefresh(stdscr);
+    // The window, the one call of show_help_page with the argument, and the
+    // title screen painted back: the same as for a host's help key. The size
+    // was checked above, so only a window that curses could not make fails.
+    if (!show_in_help_window(argv[1])) {
+        endwin();
+        std::fputs(START_FAILURE, stderr);
+        std::exit(1);
+    }
     endwin();
     std::exit(0);
 }
