@@ -66,11 +66,15 @@ void restore_window(WINDOW *window, const saved_window &saved)
     wnoutrefresh(window);
 }
 
+// The pages change help_window between keys, so it is copied at every key;
+// nothing in the browser writes to the standard screen, so its copy is taken
+// once in each outermost call, and after a resize put back from that.
 void save_screen(key_state &state)
 {
     if (!does_help_window_fit() || help_window == nullptr)
         return;
-    save_window(stdscr, SAVED_SCREEN_ROWS, SAVED_SCREEN_COLS, state.screen);
+    if (!state.screen.copy)
+        save_window(stdscr, SAVED_SCREEN_ROWS, SAVED_SCREEN_COLS, state.screen);
     save_window(help_window, HELP_WINDOW_ROWS, HELP_WINDOW_COLS, state.window);
 }
 
