@@ -71,10 +71,10 @@ int move_marker(int key, int current, int last)
 // The menu of a page with at least one link; returns when the user leaves.
 void run_contents_menu(const contents_page &page)
 {
-    const int last = static_cast<int>(page.links.size()) - 1;
+    const int last = count_linked_entries(page) - 1;
     int current = 0;
     for (;;) {
-        const int row = page.entry_rows[current];
+        const int row = page.entries[current].first_row;
         draw_marker(row);
         touchwin(help_window);
         wrefresh(help_window);
@@ -85,7 +85,7 @@ void run_contents_menu(const contents_page &page)
             erase_marker(row);
             current = next;
         } else if (is_open_key(key) || key == '?') {
-            show_help_page(key == '?' ? USING_HELP_PAGE : page.links[current].c_str());
+            show_help_page(key == '?' ? USING_HELP_PAGE : page.entries[current].link.c_str());
             draw_contents_page(page);
         }
     }
@@ -100,7 +100,7 @@ void show_contents_page(std::FILE *stream)
         show_error_page();
     } else {
         draw_contents_page(page);
-        if (page.links.empty()) {
+        if (count_linked_entries(page) == 0) {
             touchwin(help_window);
             wrefresh(help_window);
             while (!is_leave_key(read_key())) {

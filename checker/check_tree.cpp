@@ -54,9 +54,8 @@ struct page_record {
     bool opened = false;
     std::string open_error;
     page_fault fault;
-    std::vector<std::string> links;  // a contents page's links, with their file lines
-    std::vector<int> link_lines;
-    std::vector<int> link_targets;  // the page each link opens, or -1
+    std::vector<contents_entry> entries;  // a contents page's entries, with their links' lines
+    std::vector<int> link_targets;        // the page each linked entry opens, or -1
 };
 
 struct resolution {
@@ -164,8 +163,7 @@ struct tree_checker {
             } else {
                 contents_page contents = read_contents_page(stream.get());
                 page.fault = std::move(contents.fault);
-                page.links = std::move(contents.links);
-                page.link_lines = std::move(contents.link_lines);
+                page.entries = std::move(contents.entries);
             }
         }
         pages.push_back(std::move(page));
@@ -230,13 +228,16 @@ struct tree_checker {
     void check_links()
     {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            for (std::size_t k = 0; k < pages[i].links.size(); ++k) {
-                const std::string name = pages[i].links[k];
+            for (std::size_t k = 0; k < pages[i].entries.size(); ++k) {
+                if (!has_link(pages[i].entries[k]))
+                    continue;
+                const std::string name = pages[i].entries[k].link;
+                const int link_line = pages[i].entries[k].link_line;
                 const resolution target = resolve(name);
                 pages[i].link_targets.push_back(target.page);
                 std::string why = describe_target(target);
                 if (!why.empty())
-                    report(pages[i].path, pages[i].link_lines[k], "link \"" + escape_text(name) + "\": " + why);
+                    report(pages[i].path, link_line, "link \"" + escape_text(name) + "\": " + why);
             }
         }
     }

@@ -11,18 +11,41 @@ namespace tarvelhelp {
 namespace {
 
 enum class parser_state { before_header, between_entries, in_entry };
+enum class kind_id { header, heading, description, link };
 
 struct line_kind {
+    kind_id id;
     char letter;
     const char *name;
     int limit;             // the most text characters accepted
     bool may_end_at_eof;   // a heading or link may end with the file; header and description may not
 };
 
-constexpr line_kind HEADER = {'C', "header", MAX_HEADER_TEXT, false};
-constexpr line_kind HEADING = {'H', "heading", MAX_HEADING_TEXT, true};
-constexpr line_kind DESCRIPTION = {'D', "description", MAX_DESCRIPTION_TEXT, false};
-constexpr line_kind LINK = {'L', "link", MAX_LINK_TEXT, true};
+constexpr line_kind LINE_KINDS[] = {
+    {kind_id::header, 'C', "header", MAX_HEADER_TEXT, false},
+    {kind_id::heading, 'H', "heading", MAX_HEADING_TEXT, true},
+    {kind_id::description, 'D', "description", MAX_DESCRIPTION_TEXT, false},
+    {kind_id::link, 'L', "link", MAX_LINK_TEXT, true},
+};
+
+// Why each kind of line may not stand in each state, or nullptr where it may:
+// one header before everything, headings between entries, and an entry's
+// descriptions closed by its one link line.
+constexpr const char *MISPLACED[3][4] = {
+    // header, heading, description, link
+    /* before_header */
+    {nullptr, "heading before the header line", "description before the header line",
+     "link before the header line"},
+    /* between_entries */
+    {"second header line", nullptr, nullptr, "link line with no description before it"},
+    /* in_entry */
+    {"second header line", "heading inside an entry, before its link line", nullptr, nullptr},
+};
+
+const char *misplaced(const line_kind &kind, parser_state state)
+{
+    return MISPLACED[static_cast<int>(state)][static_cast<int>(kind.id)];
+}
 
 constexpr const char *DESCRIPTION_INDENT = "  ";  // leaves room for the marker
 
@@ -30,9 +53,9 @@ bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
 const line_kind *find_line_kind(int c)
 {
-    for (const line_kind *kind : {&HEADER, &HEADING, &DESCRIPTION, &LINK})
-        if (c == kind->letter)
-            return kind;
+    for (const line_kind &kind : LINE_KINDS)
+        if (c == kind.letter)
+            return &kind;
     return nullptr;
 }
 
@@ -42,28 +65,6 @@ std::string describe_char(int c)
         return std::string("'") + static_cast<char>(c) + "'";
     static const char HEX[] = "0123456789abcdef";
     return std::string("byte 0x") + HEX[(c >> 4) & 15] + HEX[c & 15];
-}
-
-// Why KIND may not stand in STATE, or nullptr when it may.
-const char *misplaced(const line_kind &kind, parser_state state)
-{
-    switch (state) {
-    case parser_state::before_header:
-        if (&kind == &HEADER)
-            return nullptr;
-        return &kind == &HEADING       ? "heading before the header line"
-               : &kind == &DESCRIPTION ? "description before the header line"
-                                       : "link before the header line";
-    case parser_state::between_entries:
-        if (&kind == &HEADING || &kind == &DESCRIPTION)
-            return nullptr;
-        return &kind == &HEADER ? "second header line" : "link line with no description before it";
-    case parser_state::in_entry:
-        if (&kind == &DESCRIPTION || &kind == &LINK)
-            return nullptr;
-        return &kind == &HEADER ? "second header line" : "heading inside an entry, before its link line";
-    }
-    return nullptr;
 }
 
 struct contents_reader {
@@ -121,29 +122,31 @@ struct contents_reader {
 
     bool act_on_line(const line_kind &kind, std::string text)
     {
-        if (&kind == &HEADER) {
+        switch (kind.id) {
+        case kind_id::header:
             // The header's two numbers are read by nothing, and no text is a fault.
             state = parser_state::between_entries;
             return true;
-        }
-        if (&kind == &HEADING)
+        case kind_id::heading:
             return add_display_line(std::move(text));
-        if (&kind == &DESCRIPTION) {
+        case kind_id::description:
             if (!add_display_line(DESCRIPTION_INDENT + text))
                 return false;
             if (state == parser_state::between_entries)
-                page.entry_rows.push_back(static_cast<int>(page.display.size()) - 1);
+                page.entries.push_back({static_cast<int>(page.display.size()) - 1, "", 0});
             state = parser_state::in_entry;
             return true;
+        case kind_id::link:
+            if (!is_page_name_kind_ok(text)) {
+                fail("link \"" + escape_text(text) + "\" names no page kind; give no extension, \".ifo\" or \".cts\"");
+                return false;
+            }
+            page.entries.back().link = std::move(text);  // the state says an entry is open
+            page.entries.back().link_line = file_line;
+            state = parser_state::between_entries;
+            return true;
         }
-        if (!is_page_name_kind_ok(text)) {
-            fail("link \"" + escape_text(text) + "\" names no page kind; give no extension, \".ifo\" or \".cts\"");
-            return false;
-        }
-        page.links.push_back(std::move(text));
-        page.link_lines.push_back(file_line);
-        state = parser_state::between_entries;
-        return true;
+        return false;
     }
 
     // Reads one line; false when reading ends (the end of the file or a fault).
@@ -180,6 +183,12 @@ struct contents_reader {
 };
 
 }  // namespace
+
+int count_linked_entries(const contents_page &page)
+{
+    const int entries = static_cast<int>(page.entries.size());
+    return entries > 0 && !has_link(page.entries.back()) ? entries - 1 : entries;
+}
 
 contents_page read_contents_page(std::FILE *stream)
 {

@@ -16,13 +16,25 @@ constexpr int MAX_DESCRIPTION_TEXT = 59;  // drawn after a two-space indent
 constexpr int MAX_LINK_TEXT = 19;         // a page name the browser itself can resolve
 constexpr int MAX_DISPLAY_LINES = 20;     // one per row of the page area
 
+// One entry of the menu: description lines closed by a link line.
+struct contents_entry {
+    int first_row = 0;  // the display line it starts on, where its marker stands
+    std::string link;   // the page it opens (may be empty: the empty page name)
+    int link_line = 0;  // file line of its link line, for a checker's reports; 0: none
+};
+
+// A last entry that the end of the file cuts off before its link line has no
+// link: it is drawn, but cannot be marked.
+inline bool has_link(const contents_entry &entry) { return entry.link_line > 0; }
+
 struct contents_page {
-    std::vector<std::string> display;  // headings and indented descriptions, one per row
-    std::vector<int> entry_rows;       // first display line of each entry
-    std::vector<std::string> links;    // link of each entry; a last entry may have none
-    std::vector<int> link_lines;       // file line of each link, for a checker's reports
+    std::vector<std::string> display;     // headings and indented descriptions, one per row
+    std::vector<contents_entry> entries;  // in file order; only the last may lack its link
     page_fault fault;
 };
+
+// The entries that the menu can mark: every one that has its link.
+int count_linked_entries(const contents_page &page);
 
 // Read and check the whole contents page from STREAM.
 contents_page read_contents_page(std::FILE *stream);

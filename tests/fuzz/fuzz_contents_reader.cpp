@@ -1,5 +1,6 @@
 // Fuzz target for the contents page reader: any bytes give a page or a
 // fault, never a crash, and a good page keeps the shape the menu relies on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,30 +19,32 @@ contents_page read_from_bytes(std::string bytes)
     return read_contents_page(stream.get());
 }
 
-// The menu draws display line i on row i + 1, marks row entry_rows[k] + 1
-// and opens links[k]: each must stay inside the page area and its tables.
+// The menu draws display line i on row i + 1, marks row first_row + 1 of
+// entry k and opens its link: each must stay inside the page area and its tables.
 void check_good_page(const contents_page &page)
 {
     const int display = static_cast<int>(page.display.size());
-    const int entries = static_cast<int>(page.entry_rows.size());
-    const int links = static_cast<int>(page.links.size());
+    const int entries = static_cast<int>(page.entries.size());
     FUZZ_CHECK(display <= MAX_DISPLAY_LINES);
     for (const std::string &line : page.display) {
         FUZZ_CHECK(line.size() <= MAX_HEADING_TEXT);
         FUZZ_CHECK(line.find('\0') == std::string::npos);
     }
     for (int k = 0; k < entries; ++k) {
-        const int row = page.entry_rows[k];
+        const contents_entry &entry = page.entries[k];
+        const int row = entry.first_row;
         FUZZ_CHECK(row >= 0 && row < display);
-        FUZZ_CHECK(k == 0 || row > page.entry_rows[k - 1]);
+        FUZZ_CHECK(k == 0 || row > page.entries[k - 1].first_row);
         FUZZ_CHECK(page.display[row].starts_with("  "));  // the marker's blank
-    }
-    // Every entry but the last has its link; the file may end before the last one's.
-    FUZZ_CHECK(links == entries || links == entries - 1);
-    for (const std::string &link : page.links) {
-        FUZZ_CHECK(link.size() <= MAX_LINK_TEXT);
-        FUZZ_CHECK(link.find('\0') == std::string::npos);
-        FUZZ_CHECK(is_page_name_kind_ok(link));
+        // Every entry but the last has its link; the file may end before the last one's.
+        FUZZ_CHECK(has_link(entry) || k == entries - 1);
+        if (!has_link(entry)) {
+            FUZZ_CHECK(entry.link.empty());
+            continue;
+        }
+        FUZZ_CHECK(entry.link.size() <= MAX_LINK_TEXT);
+        FUZZ_CHECK(entry.link.find('\0') == std::string::npos);
+        FUZZ_CHECK(is_page_name_kind_ok(entry.link));
     }
     FUZZ_CHECK(page.fault.reason.empty());
 }
@@ -58,9 +61,15 @@ void check_contents_page(const contents_page &page, int line_ends)
     }
 }
 
+bool is_same_entry(const contents_entry &a, const contents_entry &b)
+{
+    return a.first_row == b.first_row && a.link == b.link && a.link_line == b.link_line;
+}
+
 bool is_same_read(const contents_page &a, const contents_page &b)
 {
-    return a.display == b.display && a.entry_rows == b.entry_rows && a.links == b.links &&
+    return a.display == b.display &&
+           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(), is_same_entry) &&
            a.fault.line == b.fault.line && a.fault.reason == b.fault.reason;
 }
 

@@ -17,18 +17,17 @@ using namespace std::string_literals;
 
 // "display=[...] entries=[row->"link",...]": each entry as the display line
 // it starts on and its link, "(no link)" for a last entry cut off before its
-// link line, "?" for a link that belongs to no entry.
+// link line.
 std::string dump_contents(const contents_page &page)
 {
     std::string out = "display=[";
     for (std::size_t i = 0; i < page.display.size(); ++i)
         out += (i == 0 ? "" : ",") + quote(page.display[i]);
     out += "] entries=[";
-    const std::size_t entries = std::max(page.entry_rows.size(), page.links.size());
-    for (std::size_t k = 0; k < entries; ++k) {
+    for (std::size_t k = 0; k < page.entries.size(); ++k) {
+        const contents_entry &entry = page.entries[k];
         out += k == 0 ? "" : ",";
-        out += k < page.entry_rows.size() ? std::to_string(page.entry_rows[k]) : "?";
-        out += "->" + (k < page.links.size() ? quote(page.links[k]) : "(no link)");
+        out += std::to_string(entry.first_row) + "->" + (has_link(entry) ? quote(entry.link) : "(no link)");
     }
     return out + "]";
 }
@@ -239,7 +238,10 @@ TEST(ContentsReader, RecordsTheFileLineOfEachLink)
     const contents_page page =
         read_from_memory("# c\r\nC:\r\nD:a\r\nL:x\r\n\r\nH:h\r\nD:b\rD:c\nL:y", read_contents_page);
     ASSERT_TRUE(is_good(page.fault)) << page.fault.reason;
-    EXPECT_EQ((std::vector<int>{4, 9}), page.link_lines);
+    std::vector<int> link_lines;
+    for (const contents_entry &entry : page.entries)
+        link_lines.push_back(entry.link_line);
+    EXPECT_EQ((std::vector<int>{4, 9}), link_lines);
 }
 
 TEST(ContentsReader, OutOfMemoryIsAFault)
