@@ -10,10 +10,13 @@
 
 namespace tarvelhelp {
 
-constexpr int MAX_HEADER_TEXT = 79;       // "C:" plus the text fills one 81-byte line
-constexpr int MAX_HEADING_TEXT = 75;      // one row of the page area
-constexpr int MAX_DESCRIPTION_TEXT = 59;  // drawn after a two-space indent
-constexpr int MAX_LINK_TEXT = 19;         // a page name the browser itself can resolve
+// The most text characters after "X:" that each kind of line accepts. They
+// are the file format's own limits, which every copy of the game holds files
+// to; a longer text makes the page bad rather than being cut.
+constexpr int MAX_HEADER_TEXT = 79;       // the format's; the two numbers in it need far less
+constexpr int MAX_HEADING_TEXT = 75;      // one row of the page area, column 76 left blank
+constexpr int MAX_DESCRIPTION_TEXT = 59;  // the format's; with the two-space indent, 61 columns
+constexpr int MAX_LINK_TEXT = 19;         // the format's; the loader resolves names of any length
 constexpr int MAX_DISPLAY_LINES = 20;     // one per row of the page area
 
 // One entry of the menu: description lines closed by a link line.

@@ -22,9 +22,9 @@ std::string describe_long_line(int length)
 // Reads into PAGE and returns at the first fault; FILE_LINE follows the file.
 void read_info_lines(std::FILE *stream, info_page &page, int &file_line)
 {
-
-    // The first line is the author's own note: passed over, at most a buffer's
-    // worth of it. What follows a longer first line is the first page line.
+    // The first line is the author's own note: passed over, at most
+    // INFO_READ_LIMIT characters of it. What follows a longer first line is
+    // the first page line.
     for (int length = 0; length < INFO_READ_LIMIT; ++length) {
         int c = read_page_char(stream);
         if (c == EOF)
@@ -66,7 +66,7 @@ void read_info_lines(std::FILE *stream, info_page &page, int &file_line)
             return;
         }
         page.lines.push_back(std::move(text));
-        if (!last)  // a line end ended it; a full buffer is a fault above
+        if (!last)  // a line end ended it; a line read to the limit is a fault above
             ++file_line;
     }
 }

@@ -10,9 +10,12 @@
 
 namespace tarvelhelp {
 
-constexpr int INFO_READ_LIMIT = 80;   // the line buffer; a line is judged after this many
+// The most of one line that is read before the line is judged: the format
+// passes over at most this much of the first line (the rest of a longer one is
+// the first page line), and a page line this long is bad without reading on.
+constexpr int INFO_READ_LIMIT = 80;
 constexpr int MAX_INFO_LINE = 75;     // one row of the page area, column 76 left blank
-constexpr int MAX_INFO_LINES = 400;   // the line table
+constexpr int MAX_INFO_LINES = 400;   // the format's; twenty screens of the page area
 
 struct info_page {
     std::vector<std::string> lines;  // page lines, the first file line passed over
