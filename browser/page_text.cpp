@@ -62,76 +62,113 @@ void add_ascii_run(int row, int col, std::string_view run)
     wmove(help_window, row, col + length);
 }
 
+// Where the next cell of a page row goes, and the decoder's state there.
+struct text_row {
+    int row;
+    int col;
+    bool utf8;
+    std::mbstate_t state{};
+};
+
+// Each draw_* below draws the piece of text at the start of REST and returns
+// the bytes it took, or 0 when the row ends there: what is left would reach
+// past column 76.
+
+// Blanks to the next tab stop, cut at the frame.
+std::size_t draw_tab(text_row &out)
+{
+    const int stop = (out.col / TAB_STOP + 1) * TAB_STOP;
+    for (; out.col < stop && out.col <= LAST_TEXT_COLUMN; ++out.col)
+        waddch(help_window, ' ');
+    return out.col > LAST_TEXT_COLUMN ? 0 : 1;
+}
+
+// ^X, as curses shows a control character; never half of it.
+std::size_t draw_control(text_row &out, unsigned char byte)
+{
+    if (out.col + 1 > LAST_TEXT_COLUMN)
+        return 0;
+    waddch(help_window, '^');
+    waddch(help_window, byte == 127 ? '?' : byte + '@');
+    out.col += 2;
+    return 1;
+}
+
+// As much of the run of printable ASCII at the start of REST as fits.
+std::size_t draw_ascii_run(text_row &out, std::string_view rest)
+{
+    if (out.col > LAST_TEXT_COLUMN)
+        return 0;
+    std::size_t end = 1;
+    while (end < rest.size() && is_printable_ascii(static_cast<unsigned char>(rest[end])) &&
+           out.col + static_cast<int>(end) <= LAST_TEXT_COLUMN)
+        ++end;
+    add_ascii_run(out.row, out.col, rest.substr(0, end));
+    out.col += static_cast<int>(end);
+    return end;
+}
+
+// One replacement cell for BYTES bytes that show no character.
+std::size_t draw_replacement(text_row &out, std::size_t bytes)
+{
+    out.state = std::mbstate_t{};
+    if (out.col > LAST_TEXT_COLUMN)
+        return 0;
+    add_replacement(out.utf8);
+    ++out.col;
+    return bytes;
+}
+
+// A character of the locale beyond ASCII: shown in its cells, a combining
+// mark joined to the character before it, anything else replaced.
+std::size_t draw_multibyte(text_row &out, std::string_view rest)
+{
+    wchar_t wc = 0;
+    const std::size_t length = std::mbrtowc(&wc, rest.data(), rest.size(), &out.state);
+    const bool decoded = length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2) &&
+                         length != 0;
+    if (!decoded)  // a byte that starts no character
+        return draw_replacement(out, 1);
+    const int width = wcwidth(wc);
+    if (width < 0)  // a character that cannot be shown (a C1 control, say)
+        return draw_replacement(out, length);
+    if (width == 0) {
+        if (out.col > FIRST_TEXT_COLUMN)
+            add_wide_char(wc);
+        return length;
+    }
+    if (out.col + width - 1 > LAST_TEXT_COLUMN)
+        return 0;
+    add_wide_char(wc);
+    out.col += width;
+    return length;
+}
+
+std::size_t draw_next_piece(text_row &out, std::string_view rest)
+{
+    const auto byte = static_cast<unsigned char>(rest.front());
+    if (byte == '\t')
+        return draw_tab(out);
+    if (byte < ' ' || byte == 127)
+        return draw_control(out, byte);
+    if (byte < 128)
+        return draw_ascii_run(out, rest);
+    return draw_multibyte(out, rest);
+}
+
 }  // namespace
 
 int draw_page_text(int row, std::string_view text)
 {
-    const bool utf8 = is_utf8_locale();
-    std::mbstate_t state{};
-    int col = FIRST_TEXT_COLUMN;
-    wmove(help_window, row, col);
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\t') {
-            int stop = (col / TAB_STOP + 1) * TAB_STOP;
-            for (; col < stop && col <= LAST_TEXT_COLUMN; ++col)
-                waddch(help_window, ' ');
-            if (col > LAST_TEXT_COLUMN)
-                break;
-            ++i;
-            continue;
-        }
-        if (byte < ' ' || byte == 127) {  // ^X, as curses shows a control character
-            if (col + 1 > LAST_TEXT_COLUMN)
-                break;
-            waddch(help_window, '^');
-            waddch(help_window, byte == 127 ? '?' : byte + '@');
-            col += 2;
-            ++i;
-            continue;
-        }
-        if (byte < 128) {
-            if (col > LAST_TEXT_COLUMN)
-                break;
-            std::size_t end = i + 1;
-            while (end < text.size() && is_printable_ascii(static_cast<unsigned char>(text[end])) &&
-                   col + static_cast<int>(end - i) <= LAST_TEXT_COLUMN)
-                ++end;
-            add_ascii_run(row, col, text.substr(i, end - i));
-            col += static_cast<int>(end - i);
-            i = end;
-            continue;
-        }
-
-        wchar_t wc = 0;
-        std::size_t length = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-        const bool decoded = length != static_cast<std::size_t>(-1) &&
-                             length != static_cast<std::size_t>(-2) && length != 0;
-        const int width = decoded ? wcwidth(wc) : -1;
-        if (width < 0) {
-            // A byte that starts no character is one replacement; so is a whole
-            // character that cannot be shown (a C1 control, say).
-            state = std::mbstate_t{};
-            if (col > LAST_TEXT_COLUMN)
-                break;
-            add_replacement(utf8);
-            ++col;
-            i += decoded ? length : 1;
-            continue;
-        }
-        if (width == 0) {  // a combining mark joins the character before it
-            if (col > FIRST_TEXT_COLUMN)
-                add_wide_char(wc);
-            i += length;
-            continue;
-        }
-        if (col + width - 1 > LAST_TEXT_COLUMN)
-            break;
-        add_wide_char(wc);
-        col += width;
-        i += length;
+    text_row out{row, FIRST_TEXT_COLUMN, is_utf8_locale()};
+    wmove(help_window, row, out.col);
+    while (!text.empty()) {
+        const std::size_t used = draw_next_piece(out, text);
+        if (used == 0)
+            break;  // the rest would reach past column 76
+        text.remove_prefix(used);
     }
-    return col;
+    return out.col;
 }
 
 }  // namespace tarvelhelp
