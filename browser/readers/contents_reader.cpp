@@ -73,16 +73,28 @@ struct contents_reader {
     parser_state state = parser_state::before_header;
     int file_line = 0;
     bool at_end = false;  // a read has met the end of the file (or an error)
+    long chars_read = 0;
 
+    // The next character, or EOF at the end of the file or once the file has
+    // gone on past its limit (a fault, which then stands as the first one).
     int read_char()
     {
         int c = read_page_char(stream);
+        if (c != EOF && ++chars_read > MAX_CONTENTS_CHARS) {
+            fail("file is longer than " + std::to_string(MAX_CONTENTS_CHARS) + " characters");
+            c = EOF;
+        }
         if (c == EOF)
             at_end = true;
         return c;
     }
 
-    void fail(std::string reason) { page.fault = {file_line, std::move(reason)}; }
+    // Records the fault that makes the page bad; only the first one counts.
+    void fail(std::string reason)
+    {
+        if (is_good(page.fault))
+            page.fault = {file_line, std::move(reason)};
+    }
 
     // Reads the text after "X:" into TEXT; false (and a fault) when it breaks its kind's rules.
     bool read_text(const line_kind &kind, std::string &text)

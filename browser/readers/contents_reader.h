@@ -18,6 +18,10 @@ constexpr int MAX_HEADING_TEXT = 75;      // one row of the page area, column 76
 constexpr int MAX_DESCRIPTION_TEXT = 59;  // the format's; with the two-space indent, 61 columns
 constexpr int MAX_LINK_TEXT = 19;         // the format's; the loader resolves names of any length
 constexpr int MAX_DISPLAY_LINES = 20;     // one per row of the page area
+// Comment and empty lines have no limit of their own, so without this a huge
+// file would be read to its end before anything is shown. A real page is a
+// few kilobytes; this much reads in milliseconds. A CR LF pair counts once.
+constexpr long MAX_CONTENTS_CHARS = 1L << 20;
 
 // One entry of the menu: description lines closed by a link line.
 struct contents_entry {

@@ -13,8 +13,9 @@ struct stream_closer {
 using page_stream = std::unique_ptr<std::FILE, stream_closer>;
 
 // Opens the page file PATH for reading as a text stream, or gives null with
-// errno saying why. Only a regular file holds a page: a directory counts as a
-// file that cannot be opened (EISDIR), and so does a FIFO or a device (ENODEV).
+// errno saying why. Only a regular file holds a page, and nothing else is ever
+// opened: a directory counts as a file that cannot be opened (EISDIR), and so
+// does a FIFO, a device or a socket (ENODEV).
 page_stream open_page_file(const std::string &path);
 
 // The next character of STREAM, or EOF at its end (a read error counts as the

@@ -2,6 +2,11 @@
 // lines and exit status out.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -198,6 +203,48 @@ TEST(Checker, LinksAndFixedPages)
          {"pages/contents.cts:7: link \"help/intro.ifo\": page is missing (tried help/intro.ifo)"},
          FAULTS},
     });
+}
+
+TEST(Checker, HugePageFileIsBadAtItsLimit)
+{
+    // A sparse file: a comment line of a gigabyte of NUL bytes that takes no room on the disk.
+    tree_dir dir;
+    dir.write("help/contents.cts", "C:1 0\nD:Big\nL:big\n");
+    dir.write("help/usehelp.ifo", USEHELP);
+    dir.write("help/big.cts", "#");
+    std::filesystem::resize_file(dir.path() + "/help/big.cts", std::uintmax_t(1) << 30);
+    const checker_run run = run_checker(dir.path(), {});
+    EXPECT_EQ((std::vector<std::string>{"help/big.cts:1: file is longer than 1048576 characters",
+                                        "help/contents.cts:3: link \"big\": page is bad (help/big.cts:1)"}),
+              run.lines);
+    EXPECT_EQ(FAULTS, run.status);
+    EXPECT_EQ("", run.errors);
+}
+
+TEST(Checker, LinkTargetsThatAreNoFilesAreNeverOpened)
+{
+    // Opening a device can act by itself (a pty is allocated, a watchdog armed); a FIFO shows
+    // whether the checker opens such a file before it refuses it. The kernel reports each open
+    // as it happens.
+    tree_dir dir;
+    dir.write("help/contents.cts", "C:1 0\nD:FIFO\nL:fifo.ifo\nD:Link to it\nL:link\n");
+    dir.write("help/usehelp.ifo", USEHELP);
+    const std::string fifo = dir.path() + "/help/fifo.ifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    ASSERT_EQ(0, symlink("fifo.ifo", (dir.path() + "/help/link.ifo").c_str()));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+    const checker_run run = run_checker(dir.path(), {});
+    EXPECT_EQ((std::vector<std::string>{
+                  "help/contents.cts:3: link \"fifo.ifo\": page is missing (tried help/fifo.ifo)",
+                  "help/contents.cts:5: link \"link\": page is missing (tried help/link.ifo, help/link.cts)"}),
+              run.lines);
+    EXPECT_EQ(FAULTS, run.status);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    close(watch);
 }
 
 TEST(Checker, UnreachedPages)

@@ -4,7 +4,9 @@
 #include "harness.h"
 #include "screens.h"
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,6 +160,34 @@ char read_process_state(pid_t pid)
         s.wait_until_quiet(10ms, 10ms);
     }
 }
+
+// Tells whether anyone has opened a file since the watch began: the kernel reports each open
+// as it happens, so once the program has shown what follows an open, the report is there.
+class open_watch {
+  public:
+    explicit open_watch(const std::string &path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watching_(fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0)
+    {
+    }
+    ~open_watch()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    open_watch(const open_watch &) = delete;
+    open_watch &operator=(const open_watch &) = delete;
+    bool is_watching() const { return watching_; }
+    bool was_opened() const
+    {
+        char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+  private:
+    int fd_;
+    bool watching_;
+};
 
 // Resize the terminal and make sure that the program hears of it. Curses learns of a resize
 // from the signal that interrupts its blocking read; the viewer catches up with one that came
@@ -356,6 +386,79 @@ TEST_F(hostile_pages, empty_files_give_blank_framed_pages)
         EXPECT_SCREEN(s, BLANK_SCREEN, 0ms);
         EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended);
         s.send(c.leave_key);
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
+}
+
+TEST_F(hostile_pages, huge_page_files_give_the_error_page_at_once)
+{
+    // Sparse files: gigabytes of NUL bytes that take no room on the disk. A comment line or an
+    // info page's first line holds any bytes, so only a bound on the reading ends them soon.
+    constexpr std::uintmax_t GIB = std::uintmax_t(1) << 30;
+    struct {
+        const char *name;
+        const char *page;
+        const char *first_bytes;  // then NUL bytes up to the size
+        std::uintmax_t size;
+    } cases[] = {
+        {"contents page, one comment line of 1 GiB", "help/big.cts", "#", GIB},
+        {"contents page, a comment of 1 GiB inside an entry", "help/entry.cts", "C:\nD:a\n#", GIB},
+        {"info page of 4 GiB", "help/big.ifo", "first line\n", 4 * GIB},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.page, c.first_bytes);
+        std::filesystem::resize_file(dir.path() + "/" + c.page, c.size);
+        const double cpu_before = reaped_children_cpu_seconds();
+        session &s = start({std::filesystem::path(c.page).filename().string()});
+        EXPECT_SCREEN(s, ERROR_SCREEN);
+        s.send(" ");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+        EXPECT_LT(reaped_children_cpu_seconds() - cpu_before, MAX_CPU_SECONDS);
+    }
+}
+
+TEST_F(hostile_pages, files_that_are_no_pages_are_never_opened)
+{
+    // Opening a device can act by itself (a pty is allocated, a watchdog armed); a FIFO shows
+    // whether the viewer opens such a file before it refuses it.
+    make_dir("help");
+    const std::string fifo = dir.path() + "/help/fifo.ifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/help/pipe.cts").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("fifo.ifo", (dir.path() + "/help/link.ifo").c_str()), 0);
+    write_file("help/menu.cts", "C:\nD:the FIFO\nL:fifo.ifo\n");
+    const char *const menu_row = R"(
+ |> the FIFO                                                                  | |
+)";
+    struct {
+        const char *name;
+        const char *page;
+        const char *keys;  // to reach the error page
+        std::string watched;
+    } cases[] = {
+        {"a FIFO named as the page", "fifo.ifo", "", fifo},
+        {"a symbolic link to it", "link.ifo", "", fifo},
+        {"a FIFO as the contents candidate of a name without extension", "pipe", "",
+         dir.path() + "/help/pipe.cts"},
+        {"a FIFO as the target of a link", "menu", "l", fifo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open_watch watch(c.watched);
+        ASSERT_TRUE(watch.is_watching());
+        session &s = start({c.page});
+        if (*c.keys != '\0') {
+            ASSERT_ROWS(s, 2, menu_row);
+            s.send(c.keys);
+        }
+        EXPECT_SCREEN(s, ERROR_SCREEN);
+        EXPECT_FALSE(watch.was_opened()) << "the FIFO was opened";
+        s.send(" ");
+        if (*c.keys != '\0') {
+            EXPECT_ROWS(s, 2, menu_row);
+            s.send(" ");
+        }
         EXPECT_EQ(s.wait_exit(), exited_with(0));
     }
 }

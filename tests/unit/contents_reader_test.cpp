@@ -188,6 +188,27 @@ TEST(ContentsReader, HoldsAtMost20DisplayLines)
         describe_contents);
 }
 
+TEST(ContentsReader, HoldsTheWholeFileToItsLimit)
+{
+    const int limit = static_cast<int>(MAX_CONTENTS_CHARS);
+    const std::string too_long = "file is longer than " + std::to_string(limit) + " characters";
+    check_reader_cases(
+        {
+            {"a comment line that fills the file to the limit", "#" + chars(limit - 1, 'x'),
+             "display=[] entries=[]"},
+            {"a comment line one past the limit", "#" + chars(limit, 'x'), "line 1: " + too_long},
+            {"empty lines to the limit", chars(limit, '\n'), "display=[] entries=[]"},
+            {"empty lines one past the limit: the line that passes it", chars(limit + 1, '\n'),
+             "line " + std::to_string(limit + 1) + ": " + too_long},
+            {"a page whose comment runs past the limit inside an entry",
+             HEADER + "D:a\n#" + chars(limit, 'x') + "\nL:x\n", "line 3: " + too_long},
+            {"a description line that the limit cuts off is no other fault",
+             HEADER + "#" + chars(limit - 10, 'x') + "\nD:" + chars(40, 'd') + "\nL:x\n",
+             "line 3: " + too_long},
+        },
+        describe_contents);
+}
+
 TEST(ContentsReader, EndsOnlyWhereALineMayEnd)
 {
     check_reader_cases(
