@@ -22,6 +22,16 @@ namespace {
 
 constexpr const char *CONTENTS_PAGE = "contents";
 
+int page_depth = 0;  // calls of show_help_page running, each inside the one before
+
+// One level of nesting for as long as it lives.
+struct nesting_level {
+    nesting_level() { ++page_depth; }
+    ~nesting_level() { --page_depth; }
+    nesting_level(const nesting_level &) = delete;
+    nesting_level &operator=(const nesting_level &) = delete;
+};
+
 void clear_help_window()
 {
     wmove(help_window, 0, 0);
@@ -79,6 +89,11 @@ void show_help_page(const char *name)
         return;
     const key_session keys;
     clear_help_window();
+    if (page_depth == MAX_PAGE_DEPTH) {
+        show_error_page();
+        return;
+    }
+    const nesting_level level;
     for (const page_file &file : resolve_page_name(name)) {
         page_stream stream = open_page_file(file.path);
         if (!stream)

@@ -1,7 +1,15 @@
-// The help window's lifetime, for the viewer and for open_help_contents.
+// The page loader: the help window's lifetime, for the viewer and for
+// open_help_contents, and the bound on how deep pages nest. No curses here.
 #pragma once
 
 namespace tarvelhelp {
+
+// Pages nest on the call stack, each level holding its stream and some 250
+// bytes of stack (900 in a sanitizer build): a page that links to itself
+// could nest until the stack runs out wherever many files may be open. A real
+// help tree is a handful of levels deep; this many fit in a stack of 1 MiB
+// with room to spare, and the next level shows the error page.
+constexpr int MAX_PAGE_DEPTH = 500;
 
 // Whether the terminal, as curses has it, holds the title row and the whole
 // help window: every page draws into the window without asking its size.

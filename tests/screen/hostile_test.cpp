@@ -2,6 +2,7 @@
 // cannot be read, terminals that hang up, shrink or are too small, and pages nested until no
 // file can be opened. The viewer must keep its screen, never hang or spin, and end normally.
 #include "harness.h"
+#include "loader.h"
 #include "screens.h"
 
 #include <sys/inotify.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 using namespace screen;
+using tarvelhelp::MAX_PAGE_DEPTH;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
@@ -43,8 +45,8 @@ constexpr std::string_view PAGE_CONTROL_BYTES = "\x00\x01\x07\x0e\x0f\x1a\x7f\x9
 // terminal until the test gives up burns seconds.
 constexpr double MAX_CPU_SECONDS = 0.5;
 
-constexpr int SELF_LINKS = 1000;  // levels of a page that links to itself
 constexpr int LEVEL_BATCH = 100;  // keys sent before waiting for the program to catch up
+constexpr int SMALL_STACK_KIB = 1024;
 // Files the viewer holds besides its page streams, with room to spare: the standard streams,
 // and whatever a sanitizer build keeps open.
 constexpr rlim_t OTHER_OPEN_FILES = 16;
@@ -709,30 +711,49 @@ TEST_F(hostile_terminals, terminal_too_small_at_start_is_refused)
 // ---------------------------------------------------------------------------------------------
 // Deep nesting
 
-TEST_F(hostile_nesting, self_link_followed_a_thousand_times_unwinds_level_by_level)
+TEST_F(hostile_nesting, self_link_nests_to_the_depth_bound_on_a_small_stack_and_unwinds)
 {
+    // Files enough for many times the bound, so that only the bound stops the nesting, and a
+    // stack of 1 MiB, which an unbounded viewer overflows some 4,000 levels down.
+    const rlim_t files_wanted = 4 * rlim_t(MAX_PAGE_DEPTH) + OTHER_OPEN_FILES;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < rlim_t(SELF_LINKS) + OTHER_OPEN_FILES)
-        GTEST_SKIP() << "the open-file limit here is " << files.rlim_cur << ", too low to hold "
-                     << SELF_LINKS << " pages open at once";
+    if (geteuid() != 0 && files.rlim_max < files_wanted)
+        GTEST_SKIP() << "the open-file limit here is " << files.rlim_max << ", too low to hold "
+                     << MAX_PAGE_DEPTH << " pages open at once with room to spare";
     write_file("help/self.cts", SELF_PAGE_FILE);
-    session &s = start({"self"});
+    run_options options;
+    options.program = "/bin/sh";
+    options.max_open_files = files_wanted;
+    session &s = start({"-c", "ulimit -s " + std::to_string(SMALL_STACK_KIB) + R"( && exec "$0" self)",
+                        TARVELHELP_BIN},
+                       options);
     ASSERT_SCREEN(s, SELF_PAGE);
     const int top_files = count_open_files(s.pid());  // the top level's stream among them
     // The top level marks its second entry, so that it alone looks different on the way back.
     s.send("j");
     ASSERT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
 
-    for (int depth = LEVEL_BATCH; depth <= SELF_LINKS; depth += LEVEL_BATCH) {
+    const int deepest = MAX_PAGE_DEPTH - 1;  // levels below the top
+    for (int depth = 0; depth < deepest;) {
+        const int batch = std::min(LEVEL_BATCH, deepest - depth);
+        depth += batch;
         SCOPED_TRACE("down to level " + std::to_string(depth + 1));
-        s.send(std::string(LEVEL_BATCH, 'l'));
+        s.send(std::string(std::size_t(batch), 'l'));
         ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
         EXPECT_SCREEN(s, SELF_PAGE);
     }
-    for (int depth = SELF_LINKS - LEVEL_BATCH; depth >= 0; depth -= LEVEL_BATCH) {
+    s.send("l");  // one level past the bound
+    EXPECT_SCREEN(s, ERROR_SCREEN);
+    EXPECT_EQ(count_open_files(s.pid()), top_files + deepest) << "no file is opened past the bound";
+    s.send(" ");
+    EXPECT_SCREEN(s, SELF_PAGE);
+
+    for (int depth = deepest; depth > 0;) {
+        const int batch = std::min(LEVEL_BATCH, depth);
+        depth -= batch;
         SCOPED_TRACE("back to level " + std::to_string(depth + 1));
-        s.send(std::string(LEVEL_BATCH, ' '));
+        s.send(std::string(std::size_t(batch), ' '));
         ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
         if (depth > 0)
             EXPECT_SCREEN(s, SELF_PAGE);
