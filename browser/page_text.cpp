@@ -36,6 +36,37 @@ void add_replacement(bool utf8)
         waddch(help_window, '?');
 }
 
+// Characters that show nothing of their own but change how the text around
+// them shows: bidirectional controls can reorder what the reader sees, and
+// invisible ones hide text inside text. They are drawn as a replacement, as
+// characters that cannot be shown are. (char32_t: the tags lie beyond 16 bits.)
+struct char_range {
+    char32_t first;
+    char32_t last;
+};
+constexpr char_range FORMAT_CONTROLS[] = {
+    {0x061C, 0x061C},    // Arabic letter mark
+    {0x180E, 0x180E},    // Mongolian vowel separator
+    {0x200B, 0x200F},    // zero-width space and joiners, left-to-right and right-to-left marks
+    {0x2028, 0x2029},    // line and paragraph separators
+    {0x202A, 0x202E},    // bidirectional embeddings and overrides
+    {0x2060, 0x2064},    // word joiner, invisible operators
+    {0x2066, 0x2069},    // bidirectional isolates
+    {0x206A, 0x206F},    // deprecated format characters
+    {0xFEFF, 0xFEFF},    // zero-width no-break space, the byte order mark
+    {0xFFF9, 0xFFFB},    // interlinear annotation
+    {0xE0000, 0xE007F},  // tags
+};
+
+bool is_format_control(wchar_t wc)
+{
+    const auto c = static_cast<char32_t>(wc);
+    for (const char_range &range : FORMAT_CONTROLS)
+        if (c >= range.first && c <= range.last)
+            return true;
+    return false;
+}
+
 bool is_utf8_locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 bool is_printable_ascii(unsigned char byte) { return byte >= ' ' && byte < 127; }
@@ -120,7 +151,8 @@ std::size_t draw_replacement(text_row &out, std::size_t bytes)
 }
 
 // A character of the locale beyond ASCII: shown in its cells, a combining
-// mark joined to the character before it, anything else replaced.
+// mark joined to the character before it; one that cannot be shown, or would
+// change how the rest shows, replaced.
 std::size_t draw_multibyte(text_row &out, std::string_view rest)
 {
     wchar_t wc = 0;
@@ -130,7 +162,7 @@ std::size_t draw_multibyte(text_row &out, std::string_view rest)
     if (!decoded)  // a byte that starts no character
         return draw_replacement(out, 1);
     const int width = wcwidth(wc);
-    if (width < 0)  // a character that cannot be shown (a C1 control, say)
+    if (width < 0 || is_format_control(wc))  // a C1 control, say, or a right-to-left override
         return draw_replacement(out, length);
     if (width == 0) {
         if (out.col > FIRST_TEXT_COLUMN)

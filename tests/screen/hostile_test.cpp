@@ -36,6 +36,11 @@ constexpr std::string_view PAGE_SEQUENCES[] = {
     "\x1b[?47h",     // the old alternate screen
     "\x1b[1J",       // erase to the start of the screen
 };
+// Characters that reorder or hide text, in UTF-8: a page's, when the terminal is sent one.
+constexpr std::string_view PAGE_FORMAT_CONTROLS[] = {
+    "\u202e", "\u202c", "\u2066", "\u2069", "\u061c", "\u200f", "\u200b", "\u200d",
+    "\ufeff", "\u2060", "\U000e0041", "\U000e007f", "\u2028", "\u2029",
+};
 // Page bytes that never belong in what the viewer writes for these pages: curses sends none
 // of them to an xterm (BS it does send, to move left), and no character that these pages show
 // holds 0x9b, which is CSI on an 8-bit terminal and, after 0xc2, the same in UTF-8.
@@ -69,6 +74,11 @@ const std::vector<pos> TITLE_CELLS = rect_cells(0, 21, 0, 57);
 ::testing::AssertionResult leaks_no_page_controls(const std::string &output)
 {
     for (std::string_view sequence : PAGE_SEQUENCES)
+        if (output.find(sequence) != std::string::npos)
+            return ::testing::AssertionFailure()
+                   << "the terminal was sent the page's "
+                   << ::testing::PrintToString(std::string(sequence));
+    for (std::string_view sequence : PAGE_FORMAT_CONTROLS)
         if (output.find(sequence) != std::string::npos)
             return ::testing::AssertionFailure()
                    << "the terminal was sent the page's "
@@ -258,10 +268,15 @@ TEST_F(hostile_pages, info_page_text_is_shown_never_obeyed)
                "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
                "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01X\n"
                "\t\t\t\t\t\t\t\t\t\t\t\t\tY\n"
+               "bidi:\u202e" "evil\u202c|\u2066iso\u2069|\u061c|\u200f|end\n"
+               "hidden:a\u200b" "b\u200d" "c\ufeff" "d\u2060" "e|tag:\U000e0041\U000e007f|sep:\u2028\u2029|end\n"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\u202e\u2066\u200b\ufeffZ\n"
                "\x1b]2;pwned\x1b\\|last"sv);
     session &s = start({"evil.ifo"});
-    // Control characters as ^X, bytes that are no UTF-8 as one replacement each, tabs to the
-    // next stop of 8, and nothing past column 76 (the ^A row fills it exactly; X and Y are cut).
+    // Control characters as ^X, bytes that are no UTF-8 as one replacement each, and so each
+    // character that would reorder or hide text; tabs to the next stop of 8, and nothing past
+    // column 76 (both ^A rows fill it exactly; X, Y and Z are cut).
     EXPECT_SCREEN(s, R"(
                      dedazovade standalone helpfile viewer                      |
  +----------------------------------------------------------------------------+ |
@@ -277,10 +292,10 @@ TEST_F(hostile_pages, info_page_text_is_shown_never_obeyed)
  |utf8: é bad: ��|end                                                         | |
  |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A| |
  |                                                                            | |
+ |bidi:�evil�|�iso�|�|�|end                                                   | |
+ |hidden:a�b�c�d�e|tag:��|sep:��|end                                          | |
+ |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A����| |
  |^[]2;pwned^[\|last                                                          | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
  |                                                                            | |
  |                                                                            | |
  |                                                                            | |
