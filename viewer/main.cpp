@@ -12,6 +12,7 @@
 #include "geometry.h"
 #include "keypad.h"
 #include "loader.h"
+#include "terminal_signals.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ void print_usage(std::FILE *to, const char *program)
     const int error = errno;
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
     std::exit(1);
+}
+
+// Whether the terminal can put the cursor on any cell: one that cannot (a
+// "dumb" terminal, a printing one) would show one garbled line of each page.
+bool can_address_cursor()
+{
+#ifdef NCURSES_VERSION
+    const char *move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<const char *>(-1);
+#else
+    return true;  // a console curses without terminfo always can
+#endif
 }
 
 void init_palette()
@@ -93,10 +106,16 @@ int main(int argc, char **argv)
         std::fputs(START_FAILURE, stderr);
         std::exit(1);
     }
+    restore_terminal_on_signals();
+    if (!can_address_cursor()) {
+        end_curses();
+        std::fputs(START_FAILURE, stderr);
+        std::exit(1);
+    }
     if (!does_help_window_fit()) {
         int rows = LINES;
         int cols = COLS;
-        endwin();
+        end_curses();
         std::fprintf(stderr, "%s: the terminal is %d rows by %d columns; it needs at least %d rows by %d columns\n",
                      argv[0], rows, cols, HELP_WINDOW_TOP + HELP_WINDOW_ROWS, HELP_WINDOW_LEFT + HELP_WINDOW_COLS);
         std::exit(1);
@@ -114,10 +133,10 @@ int main(int argc, char **argv)
     // title screen painted back: the same as for a host's help key. The size
     // was checked above, so only a window that curses could not make fails.
     if (!show_in_help_window(argv[1])) {
-        endwin();
+        end_curses();
         std::fputs(START_FAILURE, stderr);
         std::exit(1);
     }
-    endwin();
+    end_curses();
     std::exit(0);
 }

@@ -560,6 +560,60 @@ TEST_F(hostile_terminals, hang_up_while_a_page_waits_ends_the_program_at_once)
     }
 }
 
+TEST_F(hostile_terminals, signal_that_ends_the_program_restores_the_terminal_first)
+{
+    write_file("help/page.ifo", "first\ninfo text\n");
+    write_file("help/menu.cts", "C:\nD:menu entry\nL:page\n");
+    const char *const info_row = R"(
+ |info text                                                                   | |
+)";
+    const char *const menu_row = R"(
+ |> menu entry                                                                | |
+)";
+    struct {
+        const char *name;
+        int signal;
+    } cases[] = {
+        {"SIGQUIT, the quit key", SIGQUIT},
+        {"SIGHUP from another process", SIGHUP},
+        {"SIGUSR1", SIGUSR1},
+        {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},
+        {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF},
+        {"SIGXCPU, the CPU time limit", SIGXCPU},
+        {"SIGPIPE", SIGPIPE},
+        {"the first real-time signal", SIGRTMIN},
+        {"the last real-time signal", SIGRTMAX},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.alt_screen = true;  // so that the screen shows whether it was given back
+        session &s = start({"menu"}, options);
+        ASSERT_ROWS(s, 2, menu_row);
+        s.send("l");  // a page nested inside another
+        ASSERT_ROWS(s, 2, info_row);
+        s.send_signal(c.signal);
+        EXPECT_EQ(s.wait_exit(), killed_by(c.signal)) << "it ends as the signal would end it";
+        const termios modes = s.tty_modes();
+        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON)) << "the terminal's modes are left changed";
+        EXPECT_SCREEN(s, blank_rows(24), 0ms);  // the normal screen is back
+    }
+
+    // A signal ignored when the viewer starts (a hang-up under nohup) stays ignored.
+    run_options ignoring;
+    ignoring.ignore_sighup = true;
+    session &s = start({"page"}, ignoring);
+    ASSERT_ROWS(s, 2, info_row);
+    s.send_signal(SIGHUP);
+    EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended);
+    s.send("j");  // still reads keys
+    EXPECT_ROWS(s, 2, info_row);
+    s.send(" ");
+    EXPECT_EQ(s.wait_exit(), exited_with(0));
+}
+
 TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
 {
     std::vector<std::string> thirty_lines;
@@ -677,31 +731,41 @@ Terminal too small: |
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
-TEST_F(hostile_terminals, terminal_too_small_at_start_is_refused)
+TEST_F(hostile_terminals, terminal_that_cannot_show_the_help_is_refused_at_start)
 {
     write_file("help/page.ifo", "first\ninfo text\n");
+    const std::string too_small = TARVELHELP_BIN ": the terminal is ";
+    const std::string start_up_failure =
+        "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n";
     struct {
+        const char *name;
+        const char *term;
         int rows;
         int cols;
-        const char *message;
+        std::string message;
     } cases[] = {
-        {23, 78, "the terminal is 23 rows by 78 columns; "
-                 "it needs at least 23 rows by 79 columns\n"},
-        {22, 79, "the terminal is 22 rows by 79 columns; "
-                 "it needs at least 23 rows by 79 columns\n"},
-        {10, 40, "the terminal is 10 rows by 40 columns; "
-                 "it needs at least 23 rows by 79 columns\n"},
+        {"one column short", "xterm-256color", 23, 78,
+         too_small + "23 rows by 78 columns; it needs at least 23 rows by 79 columns\n"},
+        {"one row short", "xterm-256color", 22, 79,
+         too_small + "22 rows by 79 columns; it needs at least 23 rows by 79 columns\n"},
+        {"both short", "xterm-256color", 10, 40,
+         too_small + "10 rows by 40 columns; it needs at least 23 rows by 79 columns\n"},
+        // It cannot put the cursor on a cell: each page would be one garbled line.
+        {"a dumb terminal", "dumb", 24, 80, start_up_failure},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        SCOPED_TRACE(c.name);
         run_options options;
+        options.term = c.term;
         options.rows = c.rows;
         options.cols = c.cols;
         session &s = start({"page"}, options);
         EXPECT_EQ(s.wait_exit(), exited_with(1));
-        EXPECT_EQ(s.stderr_text(), TARVELHELP_BIN ": "s + c.message);
+        EXPECT_EQ(s.stderr_text(), c.message);
         for (int row = 0; row < c.rows; ++row)
             EXPECT_EQ(s.row_text(row), std::string(std::size_t(c.cols), ' ')) << "row " << row;
+        const termios modes = s.tty_modes();
+        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON)) << "the terminal's modes are left changed";
     }
 
     // The smallest terminal that holds the title row and the window is enough.
