@@ -10,7 +10,8 @@ namespace tarvelhelp {
 // Control characters are shown as ^X, tabs as blanks to the next tab stop,
 // and every byte that is not part of a valid character of the locale as one
 // replacement character; so is every character that would change how the
-// text around it shows (bidirectional and other invisible format controls). Returns the column after the last cell drawn.
+// text around it shows (bidirectional and other invisible format controls).
+// Returns the column after the last cell drawn.
 int draw_page_text(int row, std::string_view text);
 
 }  // namespace tarvelhelp

@@ -30,7 +30,8 @@ constexpr line_kind LINE_KINDS[] = {
 
 // Why each kind of line may not stand in each state, or nullptr where it may:
 // one header before everything, headings between entries, and an entry's
-// descriptions closed by its one link line.
+// descriptions closed by its one link line. Rows and columns go in the order
+// of the two enums.
 constexpr const char *MISPLACED[3][4] = {
     // header, heading, description, link
     /* before_header */

@@ -201,6 +201,15 @@ class open_watch {
     bool watching_;
 };
 
+// Returns whether the program left its terminal echoing and editing lines, as a shell wants it.
+::testing::AssertionResult is_in_normal_mode(const session &s)
+{
+    const termios modes = s.tty_modes();
+    if ((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the terminal is left without echo or line editing";
+}
+
 // Resize the terminal and make sure that the program hears of it. Curses learns of a resize
 // from the signal that interrupts its blocking read; the viewer catches up with one that came
 // while it was busy, but one that lands in the instant between that check and the read waits
@@ -269,9 +278,11 @@ TEST_F(hostile_pages, info_page_text_is_shown_never_obeyed)
                "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01X\n"
                "\t\t\t\t\t\t\t\t\t\t\t\t\tY\n"
                "bidi:\u202e" "evil\u202c|\u2066iso\u2069|\u061c|\u200f|end\n"
-               "hidden:a\u200b" "b\u200d" "c\ufeff" "d\u2060" "e|tag:\U000e0041\U000e007f|sep:\u2028\u2029|end\n"
+               "hidden:a\u200b" "b\u200d" "c\ufeff" "d\u2060" "e|"
+               "tag:\U000e0041\U000e007f|sep:\u2028\u2029|end\n"
                "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
-               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\u202e\u2066\u200b\ufeffZ\n"
+               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+               "\u202e\u2066\u200b\ufeffZ\n"
                "\x1b]2;pwned\x1b\\|last"sv);
     session &s = start({"evil.ifo"});
     // Control characters as ^X, bytes that are no UTF-8 as one replacement each, and so each
@@ -596,8 +607,7 @@ TEST_F(hostile_terminals, signal_that_ends_the_program_restores_the_terminal_fir
         ASSERT_ROWS(s, 2, info_row);
         s.send_signal(c.signal);
         EXPECT_EQ(s.wait_exit(), killed_by(c.signal)) << "it ends as the signal would end it";
-        const termios modes = s.tty_modes();
-        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON)) << "the terminal's modes are left changed";
+        EXPECT_TRUE(is_in_normal_mode(s));
         EXPECT_SCREEN(s, blank_rows(24), 0ms);  // the normal screen is back
     }
 
@@ -764,8 +774,7 @@ TEST_F(hostile_terminals, terminal_that_cannot_show_the_help_is_refused_at_start
         EXPECT_EQ(s.stderr_text(), c.message);
         for (int row = 0; row < c.rows; ++row)
             EXPECT_EQ(s.row_text(row), std::string(std::size_t(c.cols), ' ')) << "row " << row;
-        const termios modes = s.tty_modes();
-        EXPECT_TRUE((modes.c_lflag & ECHO) && (modes.c_lflag & ICANON)) << "the terminal's modes are left changed";
+        EXPECT_TRUE(is_in_normal_mode(s));
     }
 
     // The smallest terminal that holds the title row and the window is enough.
@@ -804,9 +813,9 @@ TEST_F(hostile_nesting, self_link_nests_to_the_depth_bound_on_a_small_stack_and_
     run_options options;
     options.program = "/bin/sh";
     options.max_open_files = files_wanted;
-    session &s = start({"-c", "ulimit -s " + std::to_string(SMALL_STACK_KIB) + R"( && exec "$0" self)",
-                        TARVELHELP_BIN},
-                       options);
+    const std::string run_on_small_stack =
+        "ulimit -s " + std::to_string(SMALL_STACK_KIB) + R"( && exec "$0" self)";
+    session &s = start({"-c", run_on_small_stack, TARVELHELP_BIN}, options);
     ASSERT_SCREEN(s, SELF_PAGE);
     const int top_files = count_open_files(s.pid());  // the top level's stream among them
     // The top level marks its second entry, so that it alone looks different on the way back.
