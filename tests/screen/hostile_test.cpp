@@ -603,12 +603,14 @@ TEST_F(hostile_terminals, signal_that_ends_the_program_restores_the_terminal_fir
         options.alt_screen = true;  // so that the screen shows whether it was given back
         session &s = start({"menu"}, options);
         ASSERT_ROWS(s, 2, menu_row);
-        s.send("l");  // a page nested inside another
+        s.send("l");  // a page nested inside another, with the cursor hidden
         ASSERT_ROWS(s, 2, info_row);
+        ASSERT_FALSE(s.cursor_visible());
         s.send_signal(c.signal);
         EXPECT_EQ(s.wait_exit(), killed_by(c.signal)) << "it ends as the signal would end it";
         EXPECT_TRUE(is_in_normal_mode(s));
         EXPECT_SCREEN(s, blank_rows(24), 0ms);  // the normal screen is back
+        EXPECT_TRUE(s.cursor_visible()) << "the cursor is left hidden";
     }
 
     // A signal ignored when the viewer starts (a hang-up under nohup) stays ignored.
