@@ -2,16 +2,13 @@
 #include "keys.h"
 
 #include <curses.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "browser.h"
 #include "geometry.h"
 #include "loader.h"
+#include "platform.h"
 #include "size_notice.h"
 
 namespace tarvelhelp {
@@ -90,58 +87,14 @@ void repaint_after_resize(const key_state &state)
     doupdate();
 }
 
-// Returns true if the terminal's size, as the kernel has it, is known.
-bool get_terminal_size(int &rows, int &cols)
-{
-    for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
-        winsize size{};
-        if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-            rows = size.ws_row;
-            cols = size.ws_col;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Curses hears of a resize only when its signal interrupts a blocking read,
-// so one that lands while a page draws goes unseen until the next resize.
-// Returns true if the size curses has is stale; it is then brought up to
+// Returns true if the size curses has was stale; it is then brought up to
 // date and KEY_RESIZE is queued for the next read.
 bool catch_up_with_resize(key_state &state)
 {
-    int rows = 0;
-    int cols = 0;
-    if (!get_terminal_size(rows, cols) || !is_term_resized(rows, cols))
+    if (!catch_up_with_terminal_size())
         return false;
-    resizeterm(rows, cols);
     state.resized = true;
     return true;
-}
-
-// What a wait for input found.
-enum class input_wait {
-    ready,        // something to read: a key, or the end of the input
-    interrupted,  // a signal: a resize, or the host's own
-    gone,         // the input is closed or hung up
-};
-
-// Called after a read gave no key. The host's mode may let reads time out or
-// return at once (nodelay, halfdelay, a timeout on stdscr), a signal may have
-// cut the read short, or the terminal may have been left non-blocking: so
-// wait, without a timeout, until there is input to read or none can come,
-// and leave the host's mode alone.
-input_wait wait_for_input()
-{
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, -1) < 0)
-        // Any other failure cannot last: the next read is counted as if the
-        // input had been ready, so a lasting one ends in "gone".
-        return errno == EINTR ? input_wait::interrupted : input_wait::ready;
-    if ((input.revents & POLLNVAL) != 0 ||
-        ((input.revents & (POLLHUP | POLLERR)) != 0 && (input.revents & POLLIN) == 0))
-        return input_wait::gone;
-    return input_wait::ready;
 }
 
 int read_key(key_state &state)
@@ -163,6 +116,7 @@ int read_key(key_state &state)
         state.empty_reads = 0;
         was_ready = false;
         if (key == KEY_RESIZE) {
+            take_new_screen_size();
             state.resized = true;
             if (does_help_window_fit())
                 repaint_after_resize(state);

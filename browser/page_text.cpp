@@ -3,12 +3,11 @@
 #include "page_text.h"
 
 #include <curses.h>
-#include <langinfo.h>
 
-#include <cstring>
 #include <cwchar>
 
 #include "browser.h"
+#include "platform.h"
 
 namespace tarvelhelp {
 
@@ -66,8 +65,6 @@ bool is_format_control(wchar_t wc)
             return true;
     return false;
 }
-
-bool is_utf8_locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 bool is_printable_ascii(unsigned char byte) { return byte >= ' ' && byte < 127; }
 
@@ -161,7 +158,7 @@ std::size_t draw_multibyte(text_row &out, std::string_view rest)
                          length != 0;
     if (!decoded)  // a byte that starts no character
         return draw_replacement(out, 1);
-    const int width = wcwidth(wc);
+    const int width = get_char_width(wc);
     if (width < 0 || is_format_control(wc))  // a C1 control, say, or a right-to-left override
         return draw_replacement(out, length);
     if (width == 0) {
