@@ -7,8 +7,13 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(TARVELHELP_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TARVELHELP_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${TARVELHELP_MINGW_PREFIX}-g++)
+# The compilers with POSIX threads where there is a choice (Debian installs
+# both): GoogleTest needs std::mutex, which the win32 thread model of g++ 12
+# lacks, and the tests must be built by the compiler that builds the code.
+find_program(TARVELHELP_MINGW_CXX NAMES ${TARVELHELP_MINGW_PREFIX}-g++-posix ${TARVELHELP_MINGW_PREFIX}-g++)
+find_program(TARVELHELP_MINGW_CC NAMES ${TARVELHELP_MINGW_PREFIX}-gcc-posix ${TARVELHELP_MINGW_PREFIX}-gcc)
+set(CMAKE_C_COMPILER ${TARVELHELP_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${TARVELHELP_MINGW_CXX})
 set(CMAKE_RC_COMPILER ${TARVELHELP_MINGW_PREFIX}-windres)
 
 # Libraries, headers and packages come from the cross compiler's tree or from

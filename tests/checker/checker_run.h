@@ -2,8 +2,12 @@
 // real tarvelhelp-check run in it.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +28,21 @@ class tree_dir {
   public:
     tree_dir()
     {
+#ifdef _WIN32
+        // No mkdtemp: a name of the process's own, and a new one for each tree.
+        static int count = 0;
+        const std::string base = (std::filesystem::temp_directory_path() /
+                                  ("tarvelhelp-check-" + std::to_string(GetCurrentProcessId()) + "-"))
+                                     .generic_string();
+        do
+            path_ = base + std::to_string(++count);
+        while (!std::filesystem::create_directory(path_));
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvelhelp-check-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     ~tree_dir()
     {
@@ -65,16 +80,6 @@ struct checker_run {
     int status = -1;                 // exit status, or -1 when it did not exit
 };
 
-inline std::string read_all(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
 inline std::vector<std::string> split_lines(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -84,6 +89,111 @@ inline std::vector<std::string> split_lines(const std::string &text)
     if (start < text.size())
         lines.push_back(text.substr(start) + "<no line end>");
     return lines;
+}
+
+#ifdef _WIN32
+// A Windows program's standard output and error are text streams, which end
+// each line with CR LF; those count as LF here, and any other CR stays.
+inline std::string fold_line_ends(const std::string &text)
+{
+    std::string folded;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
+            folded += text[i];
+    return folded;
+}
+
+// ARG as one argument of a command line, by the rules that the C library's
+// start-up code splits a command line with.
+inline std::string quote_argument(const std::string &arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+        return arg;
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are escaped, and so is the quote.
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');  // before the closing quote
+    return quoted + "\"";
+}
+
+inline std::string read_all(HANDLE pipe)
+{
+    std::string text;
+    char buffer[4096];
+    for (DWORD n; ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+        text.append(buffer, n);
+    CloseHandle(pipe);
+    return text;
+}
+
+// Runs the checker with ARGS in directory CWD. Standard error goes to a file,
+// so that neither pipe can fill while the other is read.
+inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args)
+{
+    std::string command = quote_argument(CHECKER_BIN);
+    for (const std::string &arg : args)
+        command += " " + quote_argument(arg);
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    if (!CreatePipe(&out_read, &out_write, &inherited, 0))
+        throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    const std::string error_file = cwd + "/.checker-stderr";
+    HANDLE errors = CreateFileA(error_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE no_input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (errors == INVALID_HANDLE_VALUE || no_input == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open the checker's standard error or input");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = no_input;
+    startup.hStdOutput = out_write;
+    startup.hStdError = errors;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(),
+                                        &startup, &process);
+    CloseHandle(out_write);
+    CloseHandle(errors);
+    CloseHandle(no_input);
+    if (!started) {
+        CloseHandle(out_read);
+        throw std::runtime_error("cannot start " + command);
+    }
+    checker_run run;
+    run.lines = split_lines(fold_line_ends(read_all(out_read)));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    run.status = static_cast<int>(status);
+    std::ifstream errors_in(error_file, std::ios::binary);
+    run.errors = fold_line_ends({std::istreambuf_iterator<char>(errors_in), std::istreambuf_iterator<char>()});
+    errors_in.close();
+    std::filesystem::remove(error_file);
+    return run;
+}
+#else
+inline std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
 }
 
 // Runs the checker with ARGS in directory CWD. Standard error goes to a file,
@@ -123,3 +233,4 @@ inline checker_run run_checker(const std::string &cwd, const std::vector<std::st
     std::filesystem::remove(error_file);
     return run;
 }
+#endif

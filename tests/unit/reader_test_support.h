@@ -13,12 +13,58 @@
 
 #include "page_fault.h"
 
+#ifdef _WIN32
+#include <process.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "page_stream.h"
+#endif
+
 using namespace tarvelhelp;
 
 struct file_closer {
     void operator()(std::FILE *stream) const { std::fclose(stream); }
 };
 
+#ifdef _WIN32
+// A file of its own for each read, removed when the read is done.
+struct scratch_file {
+    std::filesystem::path path;
+    explicit scratch_file(const std::string &bytes)
+    {
+        static int count = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("tarvelhelp-unit-" + std::to_string(_getpid()) + "-" + std::to_string(++count));
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+    ~scratch_file()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    scratch_file(const scratch_file &) = delete;
+    scratch_file &operator=(const scratch_file &) = delete;
+};
+
+// Runs READ on the stream of a file holding BYTES, opened as the loader opens
+// a page, so the Windows C library's own stream is what the reader reads
+// (there are no memory streams here). Any byte may appear, NUL, CR and 0x1A
+// included.
+template <typename Read>
+auto read_from_memory(std::string bytes, Read read)
+{
+    const scratch_file file(bytes);
+    page_stream stream = open_page_file(file.path.string());
+    if (!stream)
+        throw std::runtime_error("cannot open " + file.path.string());
+    return read(stream.get());
+}
+#else
 // Runs READ on a read stream over BYTES, as the loader hands a page kind its
 // open file. Any byte may appear, NUL, CR and 0x1A included.
 template <typename Read>
@@ -29,6 +75,7 @@ auto read_from_memory(std::string bytes, Read read)
         throw std::runtime_error("fmemopen failed");
     return read(stream.get());
 }
+#endif
 
 // TEXT in double quotes, with every byte that is not printable ASCII written
 // as an escape, so CR, NUL and bytes above 127 are visible in a failure.
