@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "command_line.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,28 +105,6 @@ inline std::string fold_line_ends(const std::string &text)
     return folded;
 }
 
-// ARG as one argument of a command line, by the rules that the C library's
-// start-up code splits a command line with.
-inline std::string quote_argument(const std::string &arg)
-{
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
-        return arg;
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are escaped, and so is the quote.
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, '\\');  // before the closing quote
-    return quoted + "\"";
-}
-
 inline std::string read_all(HANDLE pipe)
 {
     std::string text;
@@ -139,9 +119,9 @@ inline std::string read_all(HANDLE pipe)
 // so that neither pipe can fill while the other is read.
 inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args)
 {
-    std::string command = quote_argument(CHECKER_BIN);
-    for (const std::string &arg : args)
-        command += " " + quote_argument(arg);
+    std::vector<std::string> argv{CHECKER_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string command = make_command_line(argv);
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read = nullptr;
     HANDLE out_write = nullptr;
