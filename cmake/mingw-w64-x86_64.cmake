@@ -29,3 +29,6 @@ find_program(TARVELHELP_WINE wine)
 if(TARVELHELP_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TARVELHELP_WINE})
 endif()
+# The Windows test programs list their tests when ctest runs them, under wine,
+# not when they are built: building needs no wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

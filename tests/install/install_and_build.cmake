@@ -24,7 +24,7 @@ endif()
 run_step("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${staged}" ${config_args})
 file(RENAME "${staged}" "${PREFIX}")
 
-foreach(file bin/tarvelhelp bin/tarvelhelp-check include/tarvelhelp/browser.h
+foreach(file bin/tarvelhelp${EXE_SUFFIX} bin/tarvelhelp-check${EXE_SUFFIX} include/tarvelhelp/browser.h
              share/man/man1/tarvelhelp.1 share/man/man1/tarvelhelp-check.1
              share/man/man5/tarvelhelp-pages.5
              share/tarvelhelp/help/contents.cts share/tarvelhelp/help/usehelp.ifo)
@@ -55,9 +55,19 @@ if(at EQUAL -1)
   message(FATAL_ERROR "README.md does not show ${HOST_SOURCE}/host.c as it stands")
 endif()
 
+# A cross-built package is taken by hosts cross-built the same way. Their
+# toolchain looks for packages only under the cross compiler's root, so they
+# are told where the package is.
+set(cross_args)
+if(TOOLCHAIN)
+  set(cross_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DPDCURSES_ROOT=${PDCURSES_ROOT}"
+                 "-Dtarvelhelp_DIR=${PREFIX}/lib/cmake/tarvelhelp")
+endif()
+
 # Only the prefix may supply the package: no package registry, no system copy.
 run_step("configuring the hosts" "${CMAKE_COMMAND}" -S "${HOST_SOURCE}" -B "${HOST_BUILD}"
   -G "${GENERATOR}"
+  ${cross_args}
   "-DCMAKE_CXX_COMPILER=${CXX}"
   "-DCMAKE_BUILD_TYPE=${CONFIG}"
   "-DCMAKE_PREFIX_PATH=${PREFIX}"
