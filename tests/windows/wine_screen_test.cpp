@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#if !defined(WINE_BIN) || !defined(VIEWER_EXE) || !defined(CONSOLE_KEYS_EXE)
+#if !defined(WINE_BIN) || !defined(VIEWER_EXE) || !defined(CONSOLE_KEYS_EXE) || !defined(DEFAULT_WINE_PREFIX)
 #error "WINE_BIN, VIEWER_EXE and CONSOLE_KEYS_EXE must name wine and the Windows build's programs"
 #endif
 
@@ -71,16 +71,30 @@ std::string to_utf8(char32_t c)
     return out;
 }
 
-// A string as wine's trace writes it ("..." or L"...", escaped), from just after its opening
-// quote; *end is set after its closing quote.
+// The value of the hexadecimal digit C, or -1.
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A string as wine's trace writes it, from just after its opening quote; *end is set after its
+// closing quote. Wine writes \n, \r, \t, \\ and \" for those characters, \xHH for any other byte
+// of a "..." string that is not printable ASCII, and \HHHH for such a character of an L"..."
+// string.
 std::u32string unquote_trace_string(std::string_view text, size_t *end)
 {
     std::u32string out;
     size_t i = 0;
-    auto hex = [&](size_t most) {
+    auto read_hex = [&](size_t digits) {
         char32_t value = 0;
-        for (size_t n = 0; n < most && i < text.size() && std::isxdigit((unsigned char)text[i]); ++n, ++i)
-            value = value * 16 + char32_t(std::stoi(std::string(1, text[i]), nullptr, 16));
+        for (size_t n = 0; n < digits && i < text.size() && hex_digit(text[i]) >= 0; ++n, ++i)
+            value = value * 16 + char32_t(hex_digit(text[i]));
         return value;
     };
     while (i < text.size() && text[i] != '"') {
@@ -93,13 +107,13 @@ std::u32string unquote_trace_string(std::string_view text, size_t *end)
         if (kind == 'n' || kind == 'r' || kind == 't') {
             out += kind == 'n' ? U'\n' : kind == 'r' ? U'\r' : U'\t';
             ++i;
-        } else if (kind == 'x' || kind == 'u') {
+        } else if (kind == 'x') {
             ++i;
-            out += hex(4);
-        } else if (std::isxdigit((unsigned char)kind)) {
-            out += hex(4);
+            out += read_hex(2);
+        } else if (hex_digit(kind) >= 0) {
+            out += read_hex(4);
         } else {
-            out += char32_t((unsigned char)kind); // \\ and \"
+            out += char32_t((unsigned char)kind);
             ++i;
         }
     }
