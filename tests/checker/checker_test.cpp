@@ -2,9 +2,11 @@
 // lines and exit status out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -238,6 +240,9 @@ TEST(Checker, HugePageFileIsBadAtItsLimit)
     EXPECT_EQ("", run.errors);
 }
 
+// FIFOs, symbolic links and the kernel's report of each open are POSIX's; on
+// Windows the devices' names stand for them (a row of LinksAndFixedPages).
+#ifndef _WIN32
 TEST(Checker, LinkTargetsThatAreNoFilesAreNeverOpened)
 {
     // Opening a device can act by itself (a pty is allocated, a watchdog armed); a FIFO shows
@@ -263,6 +268,7 @@ TEST(Checker, LinkTargetsThatAreNoFilesAreNeverOpened)
     EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
     close(watch);
 }
+#endif
 
 TEST(Checker, UnreachedPages)
 {
