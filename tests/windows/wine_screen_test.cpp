@@ -348,9 +348,6 @@ class wine_test : public screen_test {
 #define EXPECT_WINE_SCREEN(s, grid) SCREEN_CHECK_(ADD_FAILURE, wait_for_wine_screen((s), (grid)))
 #define ASSERT_WINE_SCREEN(s, grid) SCREEN_CHECK_(FAIL, wait_for_wine_screen((s), (grid)))
 
-// The screen of a contents page whose display lines are LINES (marker included).
-std::string contents_screen(const std::vector<std::string> &lines) { return framed_screen(lines); }
-
 const std::vector<std::string> INFO_LINES = numbered_lines("line", 30);
 
 TEST_F(wine_test, an_info_page_scrolls_by_one_and_by_ten_lines)
@@ -381,15 +378,15 @@ TEST_F(wine_test, a_contents_entry_opens_its_page_and_the_menu_comes_back_marked
     write_file("help/intro.ifo", info_file({"Intro"}));
     write_file("help/combat.ifo", "Combat\r\nAttacking\r\nFleeing\r\n");
     session &s = start_viewer("contents");
-    ASSERT_WINE_SCREEN(s, contents_screen({"Tarvel help", "> Intro", "  Combat"}));
+    ASSERT_WINE_SCREEN(s, framed_screen({"Tarvel help", "> Intro", "  Combat"}));
     EXPECT_TRUE(drawn().cells_look({{3, MARKER_COL}}, MARKER_LOOK));
 
     press("j");
-    ASSERT_WINE_SCREEN(s, contents_screen({"Tarvel help", "  Intro", "> Combat"}));
+    ASSERT_WINE_SCREEN(s, framed_screen({"Tarvel help", "  Intro", "> Combat"}));
     press("l");
     ASSERT_WINE_SCREEN(s, framed_screen({"Attacking", "Fleeing"}));
     press("h");
-    ASSERT_WINE_SCREEN(s, contents_screen({"Tarvel help", "  Intro", "> Combat"}));
+    ASSERT_WINE_SCREEN(s, framed_screen({"Tarvel help", "  Intro", "> Combat"}));
     EXPECT_TRUE(drawn().cells_look({{4, MARKER_COL}}, MARKER_LOOK));
     press(" ");
     EXPECT_EQ(s.wait_exit(WINE_DEADLINE), exited_with(0));
