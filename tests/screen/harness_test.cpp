@@ -3,8 +3,11 @@
 #include "harness.h"
 
 #include <gtest/gtest-spi.h>
+#include <vterm.h>
 
 #include <csignal>
+#include <cstring>
+#include <iostream>
 #include <fstream>
 #include <iterator>
 
@@ -78,12 +81,10 @@ TEST(harness_grid, parses_rows_by_their_closing_bar)
 TEST(harness_grid, mismatch_marks_the_first_differing_row_in_both_grids)
 {
     std::vector<std::string> screen = {"title", "ab|cd", "last "};
-    EXPECT_TRUE(compare_rows(screen, 0, {"title", "ab|cd", "last "}));
-    EXPECT_TRUE(compare_rows(screen, 1, {"ab|cd"}));
+    EXPECT_EQ(compare_rows(screen, 0, {"title", "ab|cd", "last "}), "");
+    EXPECT_EQ(compare_rows(screen, 1, {"ab|cd"}), "");
 
-    auto result = compare_rows(screen, 0, {"title", "ab|xd", "lost "});
-    ASSERT_FALSE(result);
-    EXPECT_EQ(std::string(result.message()),
+    EXPECT_EQ(compare_rows(screen, 0, {"title", "ab|xd", "lost "}),
               "the screen differs from the expected grid at row 1, column 3\n"
               "expected:\n"
               "   0 |title|\n"
@@ -94,7 +95,7 @@ TEST(harness_grid, mismatch_marks_the_first_differing_row_in_both_grids)
               ">  1 |ab|cd|\n"
               "   2 |last |\n");
 
-    EXPECT_FALSE(compare_rows(screen, 2, {"last ", "extra"})) << "rows past the screen";
+    EXPECT_NE(compare_rows(screen, 2, {"last ", "extra"}), "") << "rows past the screen";
 }
 
 TEST(harness_cells, rectangles_and_boxes)
@@ -103,6 +104,63 @@ TEST(harness_cells, rectangles_and_boxes)
     EXPECT_EQ(box_cells(0, 0, 2, 2),
               (std::vector<pos>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}));
     EXPECT_EQ(box_cells(1, 1, 22, 78).size(), 2u * 78 + 2 * 20);
+}
+
+TEST(harness_repeat, repeats_are_written_out_and_all_else_passes)
+{
+    struct {
+        const char *name;
+        std::vector<std::string> reads; // fed one after another
+        std::string expected;
+    } cases[] = {
+        {"a repeat after ASCII", {"-\x1b[3b"}, "----"},
+        {"no count repeats once", {"x\x1b[b"}, "xx"},
+        {"a count of 0 repeats once", {"x\x1b[0b"}, "xx"},
+        {"a UTF-8 character", {"\xc3\xa9\x1b[2b"}, "\xc3\xa9\xc3\xa9\xc3\xa9"},
+        {"a sequence split between reads", {"ab\x1b", "[", "2", "b+"}, "abbb+"},
+        {"a character split between reads", {"\xc3", "\xa9\x1b[1b"}, "\xc3\xa9\xc3\xa9"},
+        {"nothing before it to repeat", {"\x1b[4b"}, ""},
+        {"a control character is not repeated", {"a\r\x1b[2b"}, "a\raa"},
+        {"other sequences pass", {"\x1b[31m\x1b[?25l\x1b(B\x1b" "7\x1b[5;1H"},
+         "\x1b[31m\x1b[?25l\x1b(B\x1b" "7\x1b[5;1H"},
+        {"a private sequence ending in b passes", {"x\x1b[?5b"}, "x\x1b[?5b"},
+        {"a title's text is not repeated", {"a\x1b]0;title\x07\x1b[1b"},
+         "a\x1b]0;title\x07" "a"},
+        {"a title ended by ESC backslash", {"a\x1b]2;t\x1b\\\x1b[1b"}, "a\x1b]2;t\x1b\\a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        repeat_expander expander;
+        std::string out;
+        for (const std::string &bytes : c.reads)
+            out += expander.expand(bytes);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+// libvterm 0.1.4 puts the character after a repeat that ends one column before the right
+// margin at the start of the next line; ncurses draws a frame's dashes so in the C locale.
+TEST_F(harness_test, a_repeat_that_ends_before_the_last_column_wraps_nothing)
+{
+    const char *bytes = "+-\x1b[9b+";
+    session &s = start({"-c", "printf '+-\\033[9b+'; exec cat"}, shell(2, 12));
+    EXPECT_SCREEN(s, R"(
++----------+|
+            |
+)");
+    EXPECT_EQ(s.cursor(), (pos{0, 11}));
+
+    // What the library itself makes of the bytes, shown and not checked, so that the note
+    // says when the expansion is no longer needed.
+    VTerm *raw = vterm_new(2, 12);
+    vterm_set_utf8(raw, 1);
+    vterm_screen_reset(vterm_obtain_screen(raw), 1);
+    vterm_input_write(raw, bytes, std::strlen(bytes));
+    VTermScreenCell last;
+    vterm_screen_get_cell(vterm_obtain_screen(raw), VTermPos{0, 11}, &last);
+    std::cout << "libvterm alone " << (last.chars[0] == '+' ? "puts" : "does not put")
+              << " the '+' in the last column\n";
+    vterm_free(raw);
 }
 
 TEST_F(harness_test, whole_screen_text_and_cursor)

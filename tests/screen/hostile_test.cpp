@@ -56,7 +56,6 @@ constexpr int SMALL_STACK_KIB = 1024;
 // and whatever a sanitizer build keeps open.
 constexpr rlim_t OTHER_OPEN_FILES = 16;
 constexpr rlim_t LOW_FILE_LIMIT = 16;
-constexpr uid_t UNPRIVILEGED_UID = 65534;  // nobody
 
 // A page that links to itself twice, so that the marker tells the levels apart where needed.
 constexpr std::string_view SELF_PAGE_FILE = "C:\nD:self, first\nL:self\nD:self, second\nL:self\n";
@@ -494,13 +493,10 @@ TEST_F(hostile_pages, files_that_are_no_pages_are_never_opened)
 TEST_F(hostile_pages, unreadable_page_file_gives_the_error_page)
 {
     write_file("help/secret.ifo", "first\nnever shown\n");
-    set_mode("help/secret.ifo", 0);
     write_file("help/menu.cts", "C:\nD:the secret\nL:secret.ifo\n");
     run_options options;
-    if (geteuid() == 0)
-        options.uid = UNPRIVILEGED_UID;  // root reads any file
-    else if (access((dir.path() + "/help/secret.ifo").c_str(), R_OK) == 0)
-        GTEST_SKIP() << "this user can read a file of mode 000, so no file here is unreadable";
+    if (std::string why = make_unreadable_to_viewer("help/secret.ifo", options); !why.empty())
+        GTEST_SKIP() << why;
 
     session &direct = start({"secret.ifo"}, options);
     EXPECT_SCREEN(direct, ERROR_SCREEN);
@@ -638,23 +634,25 @@ TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
         const char *page;
         const char *keys;        // before the terminal shrinks
         std::string page_screen; // the page as it stands then
-        std::vector<pos> marker;
+        std::vector<pos> coloured; // cells whose colours must come back with the page
+        look coloured_look;
         const char *small_keys;  // pressed while the page cannot be shown
         const char *next_key;    // after the size is back, it acts on the page as it was
         int next_row;
         const char *next_rows;
     } cases[] = {
         {"info page", "long", "j", framed_screen(thirty_lines, 1),
-         {}, "jj", "j", 2, R"(
+         rect_cells(2, 2, 2, 7), TEXT_LOOK, "jj", "j", 2, R"(
  |line 3                                                                      | |
 )"},
         {"contents page", "menu", "j", framed_screen({"Menu", "  one", "> two", "  three"}),
-         {{4, 2}}, "j", "k", 3, R"(
+         {{4, 2}}, MARKER_LOOK, "j", "k", 3, R"(
  |> one                                                                       | |
  |  two                                                                       | |
  |  three                                                                     | |
 )"},
-        {"error page", "nosuch", "", ERROR_SCREEN, {}, "hx", "x", 9, R"(
+        {"error page", "nosuch", "", ERROR_SCREEN, rect_cells(9, 14, 9, 62), TEXT_LOOK, "hx", "x",
+         9, R"(
  |            The requested help file is either bad or missing.               | |
 )"},
     };
@@ -674,7 +672,7 @@ TEST_F(hostile_terminals, resize_keeps_the_page_and_drops_keys_while_too_small)
         ASSERT_TRUE(resize_terminal(s, 24, 80));
         EXPECT_SCREEN(s, c.page_screen);
         EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-        EXPECT_TRUE(s.cells_look(c.marker, MARKER_LOOK));
+        EXPECT_TRUE(s.cells_look(c.coloured, c.coloured_look));
 
         s.send(c.next_key);
         EXPECT_ROWS(s, c.next_row, c.next_rows);

@@ -223,10 +223,9 @@ TEST_F(spine_test, an_unreadable_info_file_gives_way_to_the_contents_file)
 {
     write_file("help/intro.ifo", info_file({"info help/intro.ifo"}));
     write_file("help/intro.cts", contents_file("contents help/intro.cts"));
-    set_mode("help/intro.ifo", 0);
     run_options options;
-    if (geteuid() == 0)
-        options.uid = 65534; // root reads any file; nobody does not
+    if (std::string why = make_unreadable_to_viewer("help/intro.ifo", options); !why.empty())
+        GTEST_SKIP() << why;
     session &s = start({"intro"}, options);
     EXPECT_ROW(s, 2, page_row("contents help/intro.cts"));
     leave_and_expect_exit(s);

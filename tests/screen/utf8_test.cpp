@@ -94,7 +94,7 @@ class utf8_text : public screen_test {
         for (size_t i = 0; i < window.size(); ++i) {
             bool is_case = i >= 1 && i <= text_cases().size();
             SCOPED_TRACE(is_case ? text_cases()[i - 1].name : "a row after the cases");
-            EXPECT_TRUE(compare_rows(s.screen_text(), 1 + int(i), {window[i]}));
+            EXPECT_EQ(compare_rows(s.screen_text(), 1 + int(i), {window[i]}), "");
         }
         EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
         s.send(" ");

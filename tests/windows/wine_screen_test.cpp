@@ -337,9 +337,9 @@ class wine_test : public screen_test {
             if (done) {
                 if (screen.rows() != *expected)
                     return ::testing::AssertionFailure() << "as the viewer drew it:\n"
-                                                         << compare_rows(screen.rows(), 0, *expected).message();
+                                                         << compare_rows(screen.rows(), 0, *expected);
                 return ::testing::AssertionFailure() << "as the terminal shows it:\n"
-                                                     << compare_rows(shown, 0, shown_expected).message();
+                                                     << compare_rows(shown, 0, shown_expected);
             }
         }
     }
