@@ -5,8 +5,10 @@
 //   curses_floor NAME     show help/NAME.ifo as the viewer's first screen, wait for the space
 //                         key, and give the terminal back as the viewer does
 //
-// The curses calls are the viewer's own, in the viewer's order, so the instructions that
-// this takes are what no change to the viewer's code can remove while it draws through curses.
+// The curses calls are the viewer's own, in the viewer's order (the locale's character set
+// alone, the window cleared before and after the page, the cursor left alone while the page
+// shows, each text run placed in one call), so the instructions that this takes are what no
+// change to the viewer's code can remove while it draws through curses.
 #include <curses.h>
 
 #include <clocale>
@@ -58,7 +60,7 @@ void draw_frame(WINDOW *w)
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (newterm(nullptr, stdout, stdin) == nullptr)
         return 1;
     init_colours();
@@ -83,13 +85,20 @@ int main(int argc, char **argv)
     char *line = std::strchr(file, '\n');  // the first line is passed over
     line = line ? line + 1 : file + size;
 
+    wmove(w, 0, 0);  // the loader clears the window before the page
+    wclrtobot(w);
     idlok(w, TRUE);
+    leaveok(w, TRUE);
     draw_frame(w);
+    chtype cells[PAGE_COLS];
     for (int r = 0; r < TEXT_ROWS && *line; ++r) {
         char *end = std::strchr(line, '\n');
         int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+        for (int k = 0; k < length && k < PAGE_COLS; ++k)
+            cells[k] = static_cast<unsigned char>(line[k]);
         wmove(w, r + 1, 1);
-        waddnstr(w, line, length);
+        waddchnstr(w, cells, length < PAGE_COLS ? length : PAGE_COLS);
+        wmove(w, r + 1, 1 + length);
         wclrtoeol(w);
         wattrset(w, A_NORMAL);
         wattron(w, COLOR_PAIR(1));
@@ -102,7 +111,8 @@ int main(int argc, char **argv)
     wrefresh(w);
     while (wgetch(stdscr) != ' ') {
     }
-    wmove(w, 0, 0);
+    leaveok(w, FALSE);
+    wmove(w, 0, 0);  // and after it
     wclrtobot(w);
     wrefresh(w);
     delwin(w);

@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -516,15 +517,26 @@ terminal::terminal(const std::string &dir, const std::vector<std::string> &args,
     winsize size{};
     size.ws_row = (unsigned short)options.rows;
     size.ws_col = (unsigned short)options.cols;
-    started_ = steady_clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) {
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
         close(err[0]);
         close(err[1]);
-        fail_system("forkpty");
+        fail_system("openpty");
+    }
+    // The clock starts at the fork: making the terminal is the driver's business.
+    started_ = steady_clock::now();
+    pid_ = fork();
+    if (pid_ < 0) {
+        for (int fd : {err[0], err[1], slave, master_})
+            close(fd);
+        master_ = -1;
+        fail_system("fork");
     }
     if (pid_ == 0) {
         // The child: stdin and stdout are the pty (our controlling terminal), stderr the pipe.
+        close(master_);
+        if (login_tty(slave) != 0)
+            _exit(127);
         dup2(err[1], 2);
         close_range(3, ~0U, 0);
         sigset_t none;
@@ -553,6 +565,7 @@ terminal::terminal(const std::string &dir, const std::vector<std::string> &args,
         _exit(127);
     }
     close(err[1]);
+    close(slave);
     stderr_fd_ = err[0];
     set_flags(master_, O_NONBLOCK);
     set_flags(stderr_fd_, O_NONBLOCK);

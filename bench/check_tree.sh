@@ -2,7 +2,7 @@
 # Times tarvelhelp-check on a generated help tree: a top menu, two levels of
 # nested menus and info pages of 30 lines each, every page linked once.
 # Prints the page count and the best of three wall-clock times.
-# Usage: checker/bench_check.sh CHECKER [PAGES]   (PAGES defaults to 5000)
+# Usage: bench/check_tree.sh CHECKER [PAGES]   (PAGES defaults to 5000; bench/run runs it)
 set -euo pipefail
 
 checker=${1:?usage: $0 CHECKER [PAGES]}
@@ -14,7 +14,7 @@ fi
 pages=${2:-5000}
 per_menu=20  # entries per menu: a contents page holds at most 20 display lines
 if ((pages < 4 || pages > 8000)); then  # three levels of 20-entry menus
-  echo "bench_check: PAGES must be 4 to 8000" >&2
+  echo "check_tree: PAGES must be 4 to 8000" >&2
   exit 2
 fi
 
@@ -71,7 +71,7 @@ for run in 1 2 3; do
   report=$("$checker" help)
   end=$(date +%s%N)
   if [ -n "$report" ]; then
-    echo "bench_check: the generated tree is not clean:" >&2
+    echo "check_tree: the generated tree is not clean:" >&2
     echo "$report" | head -5 >&2
     exit 1
   fi
