@@ -3,6 +3,7 @@
 #include "screens.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,13 +84,17 @@ class contents_page : public screen_test {
         // help/moving.ifo is left out: that entry's page is missing.
     }
 
-    // The marker stands on screen row `row` alone among the entries' rows, in its colours.
+    // The marker stands on screen row `row` alone among the entries' rows, in its colours,
+    // and the terminal's cursor rests on it (curses moves it there after the cells).
     void expect_marker_on(session &s, int row)
     {
         EXPECT_SCREEN(s, marked_at(MENU, row));
         for (int r : ENTRY_ROWS)
             EXPECT_TRUE(s.cells_look({{r, MARKER_COL}}, r == row ? MARKER_LOOK : TEXT_LOOK))
                 << "entry row " << r;
+        const pos marker{row, MARKER_COL};
+        EXPECT_TRUE(s.wait_until([&] { return s.cursor() == marker; }))
+            << "the cursor is at " << ::testing::PrintToString(s.cursor()) << ", not on the marker";
     }
 };
 
@@ -129,12 +134,9 @@ TEST_F(contents_page, typical_run_opens_an_entry_scrolls_it_and_comes_back)
     EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
 
     s.send("h");
-    EXPECT_SCREEN(s, marked_at(MENU, 6));
+    expect_marker_on(s, 6); // the info page left the cursor alone; the menu puts it back
     EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-    EXPECT_TRUE(s.cells_look({{6, MARKER_COL}}, MARKER_LOOK));
-    ASSERT_TRUE(s.wait_until_quiet());
     EXPECT_TRUE(s.cursor_visible());
-    EXPECT_EQ(s.cursor(), (pos{6, MARKER_COL})) << "the cursor is back on the marker";
 
     s.send(" ");
     EXPECT_EQ(s.wait_exit(), exited_with(0));
@@ -197,20 +199,35 @@ TEST_F(contents_page, l_both_line_ends_and_right_open_the_marked_entry)
     }
 }
 
-TEST_F(contents_page, question_mark_opens_using_help_and_returns_to_the_same_entry)
+TEST_F(contents_page, question_mark_opens_exactly_usehelp_ifo_and_returns_to_the_same_entry)
 {
-    session &s = start({"contents"});
-    ASSERT_SCREEN(s, MENU);
-    s.send("j");
-    expect_marker_on(s, 5);
-    s.send("?");
-    EXPECT_ROWS(s, 2, grid_of({page_row("Using help line 01"), page_row("Using help line 02"),
-                               page_row("")}));
-    s.send(" ");
-    EXPECT_SCREEN(s, marked_at(MENU, 5));
-    expect_marker_on(s, 5);
-    s.send("h");
-    EXPECT_EQ(s.wait_exit(), exited_with(0));
+    // "?" names the .ifo file itself, so a contents page called usehelp is never the page on
+    // using help, not even where no usehelp.ifo stands.
+    write_file("help/usehelp.cts", "C:1 0\nH:A contents page called usehelp\n");
+    struct {
+        const char *name;
+        bool ifo_there;
+        std::string shown;
+    } cases[] = {
+        {"usehelp.ifo beside usehelp.cts", true,
+         framed_screen(numbered_lines("Using help line", 2))},
+        {"usehelp.cts alone", false, ERROR_SCREEN},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ifo_there)
+            std::filesystem::remove(dir.path() + "/help/usehelp.ifo");
+        session &s = start({"contents"});
+        ASSERT_SCREEN(s, MENU);
+        s.send("j");
+        expect_marker_on(s, 5);
+        s.send("?");
+        EXPECT_SCREEN(s, c.shown);
+        s.send(" ");
+        expect_marker_on(s, 5);
+        s.send("h");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+    }
 }
 
 TEST_F(contents_page, missing_link_target_shows_the_error_page_then_the_menu_again)
