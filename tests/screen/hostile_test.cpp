@@ -259,66 +259,109 @@ bool is_ended_by_hang_up(const exit_status &status)
 // ---------------------------------------------------------------------------------------------
 // Hostile page files
 
+// One page line each: its bytes, and what its row of the page area shows (the blanks after the
+// text left out). Control characters show as ^X, bytes that are no UTF-8 as one replacement
+// each, tabs move to the next stop of 8, and nothing passes column 76 of the window.
+struct line_case {
+    const char *name;
+    std::string bytes;
+    std::string shown;
+};
+
+std::string control_pairs(int count)
+{
+    std::string pairs;
+    for (int i = 0; i < count; ++i)
+        pairs += "^A";
+    return pairs;
+}
+
+const std::vector<line_case> &info_line_cases()
+{
+    static const std::vector<line_case> cases = {
+        {"OSC: set the title", "OSC:\x1b]0;pwned\x07|end", "OSC:^[]0;pwned^G|end"},
+        {"a query and a move", "query:\x1b[6n|move:\x1b[99;99H|end",
+         "query:^[[6n|move:^[[99;99H|end"},
+        {"clears and colours", "clear:\x1b[2J\x1b[1J|colour:\x1b[1;5;45m|end",
+         "clear:^[[2J^[[1J|colour:^[[1;5;45m|end"},
+        {"the alternate screen, and C1 CSI alone and in UTF-8",
+         "alt:\x1b[?47h|C1:\x9b" "2J|utf8 C1:\xc2\x9b|end", "alt:^[[?47h|C1:\uFFFD" "2J|utf8 C1:\uFFFD|end"},
+        {"BEL, BS, SO, SI and DEL", "bel\x07" "bs\x08so\x0esi\x0f" "del\x7f|end",
+         "bel^Gbs^Hso^Nsi^Odel^?|end"},
+        {"colour and clear", "\x1b[31mred\x1b[2J", "^[[31mred^[[2J"},
+        {"tabs to the stops of 8", "tab\tx\t|", "tab    x       |"},
+        {"a tab between two letters", "a\tb", "a      b"},
+        {"NUL ends what is shown of the line", std::string("nul:\0hidden", 11), "nul:"},
+        {"NUL mid-word", std::string("ab\0cd", 5), "ab"},
+        {"Ctrl-Z ends nothing", "ctrl-z:\x1a|after", "ctrl-z:^Z|after"},
+        {"the line after the Ctrl-Z", "the file goes on after the 0x1A byte",
+         "the file goes on after the 0x1A byte"},
+        {"UTF-8, and bytes that are no UTF-8", "utf8: \xc3\xa9 bad: \xff\xfe|end",
+         "utf8: \xc3\xa9 bad: \uFFFD\uFFFD|end"},
+        {"a C1 byte alone", "\x9b" "2J", "\uFFFD" "2J"},
+        {"an accented letter", "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"^X pairs fill column 76 exactly", std::string(38, '\x01') + "X", control_pairs(38)},
+        {"75 control characters", std::string(75, '\x01'), control_pairs(38)},
+        {"letters cut at column 76", std::string(37, '\x01') + "xyz", control_pairs(37) + "xy"},
+        // Its ^ would stand in column 76 and its letter on the frame.
+        {"a ^X that would start in column 76 is left out", "x" + std::string(38, '\x01'),
+         "x" + control_pairs(37)},
+        {"tabs past column 76", std::string(13, '\t') + "Y", ""},
+        {"twenty tabs", std::string(20, '\t'), ""},
+        {"nine tabs, then letters cut at column 76", std::string(9, '\t') + "abcdefgh",
+         std::string(71, ' ') + "abcde"},
+        // Characters that would reorder or hide text show as one replacement each.
+        {"characters that reorder text",
+         "bidi:\u202e" "evil\u202c|\u2066iso\u2069|\u061c|\u200f|end",
+         "bidi:\uFFFD" "evil\uFFFD|\uFFFDiso\uFFFD|\uFFFD|\uFFFD|end"},
+        {"characters that hide or join text",
+         "hidden:a\u200b" "b\u200d" "c\ufeff" "d\u2060" "e|tag:\U000e0041\U000e007f|sep:\u2028\u2029|end",
+         "hidden:a\uFFFD" "b\uFFFD" "c\uFFFD" "d\uFFFD" "e|tag:\uFFFD\uFFFD|sep:\uFFFD\uFFFD|end"},
+        {"their replacements fill column 76 exactly",
+         std::string(36, '\x01') + "\u202e\u2066\u200b\ufeffZ",
+         control_pairs(36) + "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a title ended by ST, on the last line with no line end", "\x1b]2;pwned\x1b\\|last",
+         "^[]2;pwned^[\\|last"},
+    };
+    return cases;
+}
+
 TEST_F(hostile_pages, info_page_text_is_shown_never_obeyed)
 {
-    write_file("help/evil.ifo",
-               "the first line is passed over: \x1b]0;pwned\x07\n"
-               "OSC:\x1b]0;pwned\x07|end\n"
-               "query:\x1b[6n|move:\x1b[99;99H|end\n"
-               "clear:\x1b[2J\x1b[1J|colour:\x1b[1;5;45m|end\n"
-               "alt:\x1b[?47h|C1:\x9b" "2J|utf8 C1:\xc2\x9b|end\n"
-               "bel\x07" "bs\x08so\x0esi\x0f" "del\x7f|end\n"
-               "tab\tx\t|\n"
-               "nul:\0hidden\n"
-               "ctrl-z:\x1a|after\n"
-               "the file goes on after the 0x1A byte\n"
-               "utf8: \xc3\xa9 bad: \xff\xfe|end\n"
-               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
-               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01X\n"
-               "\t\t\t\t\t\t\t\t\t\t\t\t\tY\n"
-               "bidi:\u202e" "evil\u202c|\u2066iso\u2069|\u061c|\u200f|end\n"
-               "hidden:a\u200b" "b\u200d" "c\ufeff" "d\u2060" "e|"
-               "tag:\U000e0041\U000e007f|sep:\u2028\u2029|end\n"
-               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
-               "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
-               "\u202e\u2066\u200b\ufeffZ\n"
-               "\x1b]2;pwned\x1b\\|last"sv);
-    session &s = start({"evil.ifo"});
-    // Control characters as ^X, bytes that are no UTF-8 as one replacement each, and so each
-    // character that would reorder or hide text; tabs to the next stop of 8, and nothing past
-    // column 76 (both ^A rows fill it exactly; X, Y and Z are cut).
-    EXPECT_SCREEN(s, R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |OSC:^[]0;pwned^G|end                                                        | |
- |query:^[[6n|move:^[[99;99H|end                                              | |
- |clear:^[[2J^[[1J|colour:^[[1;5;45m|end                                      | |
- |alt:^[[?47h|C1:�2J|utf8 C1:�|end                                            | |
- |bel^Gbs^Hso^Nsi^Odel^?|end                                                  | |
- |tab    x       |                                                            | |
- |nul:                                                                        | |
- |ctrl-z:^Z|after                                                             | |
- |the file goes on after the 0x1A byte                                        | |
- |utf8: é bad: ��|end                                                         | |
- |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A| |
- |                                                                            | |
- |bidi:�evil�|�iso�|�|�|end                                                   | |
- |hidden:a�b�c�d�e|tag:��|sep:��|end                                          | |
- |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A����| |
- |^[]2;pwned^[\|last                                                          | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)");
-    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-    EXPECT_TRUE(s.cells_look(PAGE_AREA_CELLS, TEXT_LOOK));
-    EXPECT_TRUE(s.cells_look(TITLE_CELLS, TEXT_LOOK));
-    s.send(" ");
-    EXPECT_EQ(s.wait_exit(), exited_with(0));
-    EXPECT_TRUE(leaks_no_page_controls(s.output()));
+    const std::vector<line_case> &cases = info_line_cases();
+    // Twenty lines a page, each page a run of the viewer.
+    for (size_t first = 0; first < cases.size(); first += PAGE_ROWS) {
+        const size_t end = std::min(cases.size(), first + PAGE_ROWS);
+        SCOPED_TRACE("lines " + std::to_string(first + 1) + " to " + std::to_string(end));
+        // The first line is passed over, and no final line end, which would begin one more
+        // page line.
+        std::string file = "the first line is passed over: \x1b]0;pwned\x07";
+        std::vector<std::string> shown;
+        for (size_t i = first; i < end; ++i) {
+            file += "\n" + cases[i].bytes;
+            shown.push_back(cases[i].shown);
+        }
+        write_file("help/evil.ifo", file);
+        session &s = start({"evil.ifo"});
+        const std::string screen = framed_screen(shown);
+        if (!s.wait_for_screen(screen)) {
+            // Name the lines that differ, then the whole screen.
+            for (size_t i = first; i < end; ++i)
+                EXPECT_EQ(s.row_text(2 + int(i - first)), page_row(cases[i].shown))
+                    << cases[i].name;
+            EXPECT_SCREEN(s, screen, 0ms);
+        }
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look(PAGE_AREA_CELLS, TEXT_LOOK));
+        EXPECT_TRUE(s.cells_look(TITLE_CELLS, TEXT_LOOK));
+        // Every key draws the rows again; nothing may leak then either.
+        s.send("jk");
+        ASSERT_TRUE(s.wait_until_quiet());
+        EXPECT_SCREEN(s, screen, 0ms);
+        s.send(" ");
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+        EXPECT_TRUE(leaks_no_page_controls(s.output()));
+    }
 }
 
 TEST_F(hostile_pages, contents_page_text_and_link_names_are_shown_never_obeyed)

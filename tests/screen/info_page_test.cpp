@@ -11,50 +11,6 @@ using namespace screen;
 
 namespace {
 
-// Page lines that would do things to a terminal, or reach past the page area, and how the
-// screen must show each of them: inert, and within columns 1 to 76 of the window.
-const std::vector<std::string> HOSTILE_LINES = {
-    "\x1b[31mred\x1b[2J",
-    "a\tb",
-    "del\x7f",
-    "bell\x07 and \x01\x02",
-    "before\x1a after", // Ctrl-Z ends nothing here
-    std::string(9, '\t') + "abcdefgh",
-    std::string(37, '\x01') + "xyz",
-    std::string(20, '\t'),
-    std::string(75, '\x01'),
-    std::string("ab\0cd", 5),
-    "\x9b" "2J", // a C1 control byte alone is no UTF-8
-    "caf\xc3\xa9",
-};
-
-constexpr std::string_view HOSTILE_SCREEN = R"(
-                     dedazovade standalone helpfile viewer                      |
- +----------------------------------------------------------------------------+ |
- |^[[31mred^[[2J                                                              | |
- |a      b                                                                    | |
- |del^?                                                                       | |
- |bell^G and ^A^B                                                             | |
- |before^Z after                                                              | |
- |                                                                       abcde| |
- |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^Axy| |
- |                                                                            | |
- |^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A^A| |
- |ab                                                                          | |
- |�2J                                                                         | |
- |café                                                                        | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- |                                                                            | |
- +----------------------------------------------------------------------------+ |
-                                                                                |
-)";
-
 // An info file holding exactly these page lines: no line feed after the last one, which would
 // begin one more, empty, page line.
 std::string page_file(const std::vector<std::string> &lines)
@@ -374,21 +330,6 @@ TEST_F(info_page_test, a_page_of_400_lines_scrolls_to_its_last_line)
     ASSERT_ROWS(s, 2, text_rows(lines, 0));
     s.send(std::string(40, 'J'));
     ASSERT_ROWS(s, 2, text_rows(lines, 380)); // line 400 on the last row
-    s.send("h");
-    EXPECT_EQ(s.wait_exit(), exited_with(0));
-}
-
-TEST_F(info_page_test, control_characters_are_shown_not_obeyed)
-{
-    session &s = show_page(page_file(HOSTILE_LINES));
-    EXPECT_SCREEN(s, HOSTILE_SCREEN);
-    // The clipped rows end at column 76 of the window; the frame cell after them is untouched.
-    EXPECT_TRUE(s.cells_look(rect_cells(2, 78, 21, 78), FRAME_LOOK));
-    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-    // Every key draws the rows again; nothing may leak then either.
-    s.send("jk");
-    ASSERT_TRUE(s.wait_until_quiet());
-    EXPECT_SCREEN(s, HOSTILE_SCREEN, 0ms);
     s.send("h");
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
