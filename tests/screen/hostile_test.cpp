@@ -784,59 +784,101 @@ Terminal too small: |
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
-TEST_F(hostile_terminals, terminal_that_cannot_show_the_help_is_refused_at_start)
+// Only a terminal that holds the title row and the window, and can place its cursor, shows the
+// help: the viewer refuses any other at start, and a host's open_help_contents shows nothing.
+TEST_F(hostile_terminals, terminal_at_start_must_hold_the_help)
 {
-    write_file("help/page.ifo", "first\ninfo text\n");
-    const std::string too_small = TARVELHELP_BIN ": the terminal is ";
+    write_file("help/intro.ifo", "first\nintro\n");
+    write_file("help/contents.cts", "C:1 0\nH:the host's contents\nD:an entry\nL:intro\n");
+    auto too_small = [](int rows, int cols) {
+        return "tarvelhelp: the terminal is " + std::to_string(rows) + " rows by " +
+               std::to_string(cols) + " columns; it needs at least 23 rows by 79 columns\n";
+    };
     const std::string start_up_failure =
         "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n";
     struct {
         const char *name;
+        bool host;  // the test host's open_help_contents instead of the viewer
         const char *term;
         int rows;
         int cols;
-        std::string message;
+        const char *locale;
+        std::string page;     // the viewer's argument
+        std::string refusal;  // the viewer's message when it refuses; "" when it shows the page
+        int row;              // a row of the page, when it is shown
+        std::string text;
     } cases[] = {
-        {"one column short", "xterm-256color", 23, 78,
-         too_small + "23 rows by 78 columns; it needs at least 23 rows by 79 columns\n"},
-        {"one row short", "xterm-256color", 22, 79,
-         too_small + "22 rows by 79 columns; it needs at least 23 rows by 79 columns\n"},
-        {"both short", "xterm-256color", 10, 40,
-         too_small + "10 rows by 40 columns; it needs at least 23 rows by 79 columns\n"},
+        {"the viewer, 23 by 79", false, "xterm-256color", 23, 79, "C.UTF-8", "intro", "", 2,
+         "intro"},
+        {"the viewer's error page, 23 by 79", false, "xterm-256color", 23, 79, "C.UTF-8", "nosuch",
+         "", 9, ERROR_MESSAGE},
+        // Outside a UTF-8 locale curses draws the frame's dashes as one repeat each.
+        {"the viewer, 23 by 79 in the C locale", false, "xterm-256color", 23, 79, "C", "intro", "",
+         2, "intro"},
+        {"the viewer, one row short", false, "xterm-256color", 22, 80, "C.UTF-8", "intro",
+         too_small(22, 80), 0, ""},
+        {"the viewer, one column short", false, "xterm-256color", 24, 78, "C.UTF-8", "intro",
+         too_small(24, 78), 0, ""},
+        {"the viewer, 23 rows, one column short", false, "xterm-256color", 23, 78, "C.UTF-8",
+         "intro", too_small(23, 78), 0, ""},
+        {"the viewer, 79 columns, one row short", false, "xterm-256color", 22, 79, "C.UTF-8",
+         "intro", too_small(22, 79), 0, ""},
+        {"the viewer, both short", false, "xterm-256color", 10, 40, "C.UTF-8", "intro",
+         too_small(10, 40), 0, ""},
         // It cannot put the cursor on a cell: each page would be one garbled line.
-        {"a dumb terminal", "dumb", 24, 80, start_up_failure},
+        {"the viewer on a dumb terminal", false, "dumb", 24, 80, "C.UTF-8", "intro",
+         start_up_failure, 0, ""},
+        {"a host, 23 by 79", true, "xterm-256color", 23, 79, "C.UTF-8", "", "", 2,
+         "the host's contents"},
+        {"a host, one row short", true, "xterm-256color", 22, 80, "C.UTF-8", "", "", 0, ""},
+        {"a host, one column short", true, "xterm-256color", 24, 78, "C.UTF-8", "", "", 0, ""},
     };
+    // The window's rows as ever, but for the blank column after the frame, which the
+    // smallest terminal lacks.
+    auto narrow = [](const std::string &row) { return row.substr(0, FRAME_COL + 1); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         run_options options;
+        options.arg0 = "tarvelhelp";
+        options.program = c.host ? TEST_HOST_BIN : "";
         options.term = c.term;
         options.rows = c.rows;
         options.cols = c.cols;
-        session &s = start({"page"}, options);
-        EXPECT_EQ(s.wait_exit(), exited_with(1));
-        EXPECT_EQ(s.stderr_text(), c.message);
-        for (int row = 0; row < c.rows; ++row)
-            EXPECT_EQ(s.row_text(row), std::string(std::size_t(c.cols), ' ')) << "row " << row;
-        EXPECT_TRUE(is_in_normal_mode(s));
+        options.lang = options.lc_all = c.locale;
+        session &s = start(c.host ? std::vector<std::string>{} : std::vector{c.page}, options);
+        if (c.host && c.text.empty()) {
+            // The host goes on with its own screen; no window is drawn over it.
+            EXPECT_ROW(s, 12, "                    host text under the window");
+            ASSERT_TRUE(s.wait_until_quiet());
+            EXPECT_EQ(s.output().find("+-"), std::string::npos) << "a frame was drawn";
+            s.send("x");
+            EXPECT_EQ(s.wait_exit(), exited_with(0));
+            continue;
+        }
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(s.wait_exit(), exited_with(1));
+            EXPECT_EQ(s.stderr_text(), c.refusal);
+            EXPECT_EQ(s.output().find("dedazovade"), std::string::npos) << "no title is drawn";
+            for (int row = 0; row < c.rows; ++row)
+                EXPECT_EQ(s.row_text(row), std::string(size_t(c.cols), ' ')) << "row " << row;
+            EXPECT_TRUE(is_in_normal_mode(s));
+            continue;
+        }
+        EXPECT_ROW(s, 0, c.host ? "host screen" : TITLE);
+        EXPECT_ROW(s, 1, narrow(FRAME_EDGE));
+        EXPECT_ROW(s, c.row, narrow(page_row(c.text)));
+        EXPECT_ROW(s, 21, narrow(page_row("")));
+        EXPECT_ROW(s, 22, narrow(FRAME_EDGE));
+        // The bottom-right corner is the terminal's very last cell here.
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+        s.send(" ");
+        if (c.host) {
+            EXPECT_ROW(s, 12, "                    host text under the window");
+            s.send("x");
+        }
+        EXPECT_EQ(s.wait_exit(), exited_with(0));
+        EXPECT_EQ(s.stderr_text(), "");
     }
-
-    // The smallest terminal that holds the title row and the window is enough.
-    run_options smallest;
-    smallest.rows = 23;
-    smallest.cols = 79;
-    session &s = start({"page"}, smallest);
-    EXPECT_ROWS(s, 0, R"(
-                     dedazovade standalone helpfile viewer                     |
- +----------------------------------------------------------------------------+|
- |info text                                                                   ||
-)");
-    EXPECT_ROWS(s, 22, R"(
- +----------------------------------------------------------------------------+|
-)");
-    EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-    s.send(" ");
-    EXPECT_EQ(s.wait_exit(), exited_with(0));
-    EXPECT_EQ(s.stderr_text(), "");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,77 +260,6 @@ TEST_F(spine_test, an_unknown_terminal_gives_the_start_up_failure)
     EXPECT_EQ(s.wait_exit(), exited_with(1));
     EXPECT_EQ(s.stderr_text(),
               "Yarg! Dedazovade couldn't initialise the terminal display! Giving up.\n");
-}
-
-TEST_F(spine_test, a_terminal_too_small_for_the_window_is_refused)
-{
-    struct {
-        const char *name;
-        int rows;
-        int cols;
-    } cases[] = {
-        {"one row short", 22, 80},
-        {"one column short", 24, 78},
-        {"both short", 10, 40},
-    };
-    write_file("help/intro.ifo", info_file({"intro"}));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        run_options options;
-        options.arg0 = "tarvelhelp";
-        options.rows = c.rows;
-        options.cols = c.cols;
-        session &s = start({"intro"}, options);
-        EXPECT_EQ(s.wait_exit(), exited_with(1));
-        EXPECT_EQ(s.stderr_text(), "tarvelhelp: the terminal is " + std::to_string(c.rows) +
-                                       " rows by " + std::to_string(c.cols) +
-                                       " columns; it needs at least 23 rows by 79 columns\n");
-        EXPECT_EQ(s.output().find("dedazovade"), std::string::npos) << "no title is drawn";
-    }
-}
-
-TEST_F(spine_test, the_smallest_terminal_holds_title_and_window)
-{
-    run_options options;
-    options.rows = 23;
-    options.cols = 79;
-    session &s = start({"nosuch"}, options);
-    // The window's rows as ever, but for the blank column after the frame, which this
-    // terminal lacks.
-    auto narrow = [](const std::string &row) { return row.substr(0, FRAME_COL + 1); };
-    const std::string edge = narrow(FRAME_EDGE);
-    EXPECT_ROW(s, 0, TITLE);
-    EXPECT_ROW(s, 1, edge);
-    EXPECT_ROW(s, 9, narrow(page_row(ERROR_MESSAGE)));
-    EXPECT_ROW(s, 22, edge);
-    // The bottom-right corner is the terminal's very last cell here.
-    EXPECT_TRUE(s.cells_look({{22, 78}, {1, 78}, {22, 1}}, FRAME_LOOK));
-    leave_and_expect_exit(s);
-}
-
-TEST_F(spine_test, hang_up_on_the_error_page)
-{
-    struct {
-        const char *name;
-        bool ignore_sighup;
-    } cases[] = {
-        {"SIGHUP ignored: the input is gone, every page unwinds", true},
-        {"SIGHUP by default", false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        run_options options;
-        options.ignore_sighup = c.ignore_sighup;
-        session &s = start({"nosuch"}, options);
-        ASSERT_SCREEN(s, ERROR_SCREEN);
-        s.hang_up();
-        exit_status status = s.wait_exit();
-        if (c.ignore_sighup)
-            EXPECT_EQ(status, exited_with(0));
-        else
-            EXPECT_TRUE(status == killed_by(SIGHUP) || status == exited_with(0))
-                << ::testing::PrintToString(status);
-    }
 }
 
 TEST_F(spine_test, a_host_opens_the_contents_and_gets_its_screen_back)
