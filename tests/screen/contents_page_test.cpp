@@ -2,7 +2,6 @@
 #include "harness.h"
 #include "screens.h"
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -408,68 +407,5 @@ TEST_F(contents_page, twenty_display_lines_fill_the_page_area)
     EXPECT_TRUE(s.cells_look({{21, MARKER_COL}}, MARKER_LOOK));
     EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
     s.send(" ");
-    EXPECT_EQ(s.wait_exit(), exited_with(0));
-}
-
-// Each level of a page that links to itself holds its file open, so under a low limit on open
-// files the nesting ends in the error page; from there each space or h goes back one level.
-TEST_F(contents_page, self_link_nests_until_no_file_opens_and_unwinds_one_level_per_key)
-{
-    write_file("help/loop.cts", "C:1 0\n"
-                                "H:Loop\n"
-                                "D:Every level starts here\n"
-                                "L:loop\n"
-                                "D:Deeper by the second entry\n"
-                                "L:loop\n"
-                                "D:Deeper by the third entry\n"
-                                "L:loop.cts\n");
-    const std::string loop = framed_screen({
-        "Loop",
-        "> Every level starts here",
-        "  Deeper by the second entry",
-        "  Deeper by the third entry",
-    });
-    // A new level starts with its marker on row 3. So that every step shows, odd levels go
-    // deeper by the entry on row 4 and even levels by the entry on row 5; going back, the
-    // marker then alternates between those two rows.
-    auto exit_row = [](int level) { return level % 2 ? 4 : 5; };
-    const std::string new_level_row = page_row("> Every level starts here");
-    const std::string error_row = page_row(ERROR_MESSAGE);
-
-    run_options options;
-    options.max_open_files = 12;
-    session &s = start({"loop"}, options);
-    ASSERT_SCREEN(s, loop);
-
-    constexpr int MAX_LEVELS = 12; // no more files than the limit allows can be open
-    int levels = 1;
-    for (;; ++levels) {
-        ASSERT_LE(levels, MAX_LEVELS) << "the nesting did not end";
-        SCOPED_TRACE("level " + std::to_string(levels));
-        int row = exit_row(levels);
-        s.send(row == 4 ? "j" : "jj");
-        ASSERT_SCREEN(s, marked_at(loop, row));
-        s.send("l");
-        // Either a new level, marked on its first entry, or the error page.
-        auto deadline = std::chrono::steady_clock::now() + DEFAULT_DEADLINE;
-        while (s.row_text(9) != error_row && s.row_text(3) != new_level_row) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << s.grid_text();
-            s.wait_until_quiet(20ms);
-        }
-        if (s.row_text(9) == error_row)
-            break;
-        ASSERT_SCREEN(s, loop);
-    }
-    EXPECT_GE(levels, 3) << "a limit of 12 files leaves room for several levels";
-    EXPECT_SCREEN(s, ERROR_SCREEN);
-
-    s.send(" ");
-    for (int level = levels; level >= 1; --level) {
-        SCOPED_TRACE("back at level " + std::to_string(level));
-        ASSERT_SCREEN(s, marked_at(loop, exit_row(level)));
-        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
-        EXPECT_TRUE(s.cells_look({{exit_row(level), MARKER_COL}}, MARKER_LOOK));
-        s.send(level % 2 ? "h" : " ");
-    }
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }

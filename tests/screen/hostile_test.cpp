@@ -430,23 +430,28 @@ TEST_F(hostile_pages, contents_page_text_and_link_names_are_shown_never_obeyed)
     EXPECT_TRUE(leaks_no_page_controls(s.output()));
 }
 
-TEST_F(hostile_pages, empty_files_give_blank_framed_pages)
+TEST_F(hostile_pages, empty_pages_are_blank_framed_pages)
 {
-    write_file("help/empty.ifo", "");
-    write_file("help/empty.cts", "");
+    constexpr const char *INFO_KEYS = "jkJKlHx\r";        // none of them may change the screen
+    constexpr const char *CONTENTS_KEYS = "jkJKl?\r\nx";  // or end the page
     struct {
         const char *name;
         const char *page;
-        const char *ignored_keys;  // none of them may change the screen or end the page
+        std::string file;
+        const char *ignored_keys;
         const char *leave_key;
     } cases[] = {
-        {"info page, space", "empty.ifo", "jkJKlHx\r", " "},
-        {"info page, h", "empty.ifo", "jkJKlHx\r", "h"},
-        {"contents page, space", "empty.cts", "jkJKl?\r\nx", " "},
-        {"contents page, h", "empty.cts", "jkJKl?\r\nx", "h"},
+        {"info page, empty file, space", "empty.ifo", "", INFO_KEYS, " "},
+        {"info page, empty file, h", "empty.ifo", "", INFO_KEYS, "h"},
+        {"info page, the first line only", "empty.ifo", "the first line", INFO_KEYS, "h"},
+        {"info page, the first line and its line end", "empty.ifo", "the first line\n",
+         INFO_KEYS, " "},
+        {"contents page, empty file, space", "empty.cts", "", CONTENTS_KEYS, " "},
+        {"contents page, empty file, h", "empty.cts", "", CONTENTS_KEYS, "h"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        write_file(std::string("help/") + c.page, c.file);
         session &s = start({c.page});
         ASSERT_SCREEN(s, BLANK_SCREEN);
         EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
@@ -937,35 +942,64 @@ TEST_F(hostile_nesting, self_link_nests_to_the_depth_bound_on_a_small_stack_and_
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }
 
+// Each level of a page that links to itself holds its file open, so under a low limit on open
+// files the nesting ends in the error page; from there each space or h goes back one level.
 TEST_F(hostile_nesting, self_link_under_a_low_file_limit_ends_in_the_error_page)
 {
-    write_file("help/self.cts", SELF_PAGE_FILE);
+    write_file("help/loop.cts", "C:1 0\n"
+                                "H:Loop\n"
+                                "D:Every level starts here\n"
+                                "L:loop\n"
+                                "D:Deeper by the second entry\n"
+                                "L:loop\n"
+                                "D:Deeper by the third entry\n"
+                                "L:loop.cts\n");
+    // The page with its marker on screen row `marked` (3, 4 or 5).
+    auto loop_screen = [](int marked) {
+        const char *entries[] = {"Every level starts here", "Deeper by the second entry",
+                                 "Deeper by the third entry"};
+        std::vector<std::string> lines = {"Loop"};
+        for (int i = 0; i < 3; ++i)
+            lines.push_back((3 + i == marked ? "> " : "  ") + std::string(entries[i]));
+        return framed_screen(lines);
+    };
+    // A new level starts with its marker on row 3. So that every step shows, odd levels go
+    // deeper by the entry on row 4 and even levels by the entry on row 5; going back, the
+    // marker then alternates between those two rows.
+    auto exit_row = [](int level) { return level % 2 ? 4 : 5; };
+    auto go_deeper = [&](session &s, int level) {
+        s.send(exit_row(level) == 4 ? "jl" : "jjl");
+    };
+
     run_options options;
     options.max_open_files = LOW_FILE_LIMIT;
-    session &s = start({"self"}, options);
-    ASSERT_SCREEN(s, SELF_PAGE);
-    const int top_files = count_open_files(s.pid());
+    session &s = start({"loop"}, options);
+    ASSERT_SCREEN(s, loop_screen(3));
+    const int top_files = count_open_files(s.pid());  // the top level's stream among them
     const int free_files = int(LOW_FILE_LIMIT) - top_files;
-    ASSERT_GT(free_files, 0);
+    ASSERT_GE(free_files, 3) << "the limit leaves room for several levels";
 
-    // The top level marks its second entry, so that it alone looks different on the way back.
-    s.send("j");
-    ASSERT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
-    s.send(std::string(std::size_t(free_files), 'l'));
-    ASSERT_TRUE(wait_for_open_files(s, int(LOW_FILE_LIMIT)));
-    EXPECT_SCREEN(s, SELF_PAGE);
-    s.send("l");  // no stream left for one more level
-    EXPECT_SCREEN(s, ERROR_SCREEN);
-    s.send(" ");
-    EXPECT_SCREEN(s, SELF_PAGE);
-
-    for (int depth = free_files - 1; depth >= 0; --depth) {
-        SCOPED_TRACE("back to level " + std::to_string(depth + 1));
-        s.send(" ");
-        ASSERT_TRUE(wait_for_open_files(s, top_files + depth));
+    int level = 1;
+    for (; level <= free_files; ++level) {
+        SCOPED_TRACE("down from level " + std::to_string(level));
+        go_deeper(s, level);
+        ASSERT_TRUE(wait_for_open_files(s, top_files + level));
+        ASSERT_SCREEN(s, loop_screen(3));
     }
-    EXPECT_ROWS(s, 2, SELF_PAGE_SECOND_MARKED);
-    EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended) << "the top level still waits";
+    go_deeper(s, level);  // no stream left for one more level
+    EXPECT_SCREEN(s, ERROR_SCREEN);
+
     s.send(" ");
+    for (; level >= 1; --level) {
+        SCOPED_TRACE("back at level " + std::to_string(level));
+        ASSERT_SCREEN(s, loop_screen(exit_row(level)));
+        ASSERT_TRUE(wait_for_open_files(s, top_files + level - 1));
+        EXPECT_TRUE(s.cells_look(FRAME_CELLS, FRAME_LOOK));
+        EXPECT_TRUE(s.cells_look({{exit_row(level), 2}}, MARKER_LOOK));
+        if (level == 1) {
+            EXPECT_FALSE(s.wait_exit(DEFAULT_QUIET).ended) << "the top level still waits";
+        }
+        s.send(level % 2 ? "h" : " ");
+    }
     EXPECT_EQ(s.wait_exit(), exited_with(0));
 }

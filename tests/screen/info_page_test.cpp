@@ -218,28 +218,6 @@ TEST_F(info_page_test, keypad_keys_on_other_terminals)
     }
 }
 
-TEST_F(info_page_test, an_empty_page_is_a_framed_blank_page)
-{
-    struct {
-        const char *name;
-        std::string file;
-    } cases[] = {
-        {"empty file", ""},
-        {"first line only", "the first line"},
-        {"first line and its line end", "the first line\n"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        session &s = show_page(c.file);
-        ASSERT_SCREEN(s, BLANK_SCREEN);
-        s.send("jJkK");
-        ASSERT_TRUE(s.wait_until_quiet());
-        EXPECT_SCREEN(s, BLANK_SCREEN, 0ms);
-        s.send("h");
-        EXPECT_EQ(s.wait_exit(), exited_with(0));
-    }
-}
-
 TEST_F(info_page_test, pages_of_twenty_lines_or_fewer_do_not_scroll)
 {
     struct {
