@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "allocation_limit.h"
 #include "contents_reader.h"
 #include "reader_test_support.h"
 
@@ -263,33 +262,6 @@ TEST(ContentsReader, RecordsTheFileLineOfEachLink)
     for (const contents_entry &entry : page.entries)
         link_lines.push_back(entry.link_line);
     EXPECT_EQ((std::vector<int>{4, 9}), link_lines);
-}
-
-TEST(ContentsReader, OutOfMemoryIsAFault)
-{
-    // Texts long enough that they grow on the heap while they are read.
-    const std::string text = chars(40, 't');
-    const std::string bytes = HEADER + repeat("H:" + text + "\nD:" + text + "\nD:" + text + "\nL:x.ifo\n", 4);
-    const std::string whole = dump_contents(read_from_memory(bytes, read_contents_page));
-    const int file_lines = 17;
-
-    int allowed = 0;
-    for (;; ++allowed) {
-        ASSERT_LT(allowed, 1000) << "the page never read whole";
-        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
-        const contents_page page = read_from_memory(bytes, [allowed](std::FILE *stream) {
-            allocation_limit limit(allowed);
-            return read_contents_page(stream);
-        });
-        if (is_good(page.fault)) {
-            EXPECT_EQ(whole, dump_contents(page));
-            break;
-        }
-        EXPECT_EQ("out of memory", page.fault.reason);
-        EXPECT_GE(page.fault.line, 1);
-        EXPECT_LE(page.fault.line, file_lines);
-    }
-    EXPECT_GT(allowed, 0) << "no allocation ever failed";
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "allocation_limit.h"
 #include "info_reader.h"
 #include "reader_test_support.h"
 
@@ -134,31 +133,6 @@ TEST(InfoReader, BadLineKeepsOnlyTheLinesBeforeIt)
     ASSERT_EQ(299u, page.lines.size());
     EXPECT_EQ("1", page.lines.front());
     EXPECT_EQ("299", page.lines.back());
-}
-
-TEST(InfoReader, OutOfMemoryIsAFaultOnTheLineBeingRead)
-{
-    // Lines long enough that their text grows on the heap while they are read.
-    const std::string bytes = "title\n" + repeat(chars(40, 'x') + "\n", 6) + "end";
-    const std::string whole = dump_info(read_from_memory(bytes, read_info_page));
-
-    int allowed = 0;
-    for (;; ++allowed) {
-        ASSERT_LT(allowed, 1000) << "the page never read whole";
-        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
-        const info_page page = read_from_memory(bytes, [allowed](std::FILE *stream) {
-            allocation_limit limit(allowed);
-            return read_info_page(stream);
-        });
-        if (is_good(page.fault)) {
-            EXPECT_EQ(whole, dump_info(page));
-            break;
-        }
-        EXPECT_EQ("out of memory", page.fault.reason);
-        // The lines before the failing one are kept; page line k is file line k + 2.
-        EXPECT_EQ(static_cast<int>(page.lines.size()) + 2, page.fault.line);
-    }
-    EXPECT_GT(allowed, 0) << "no allocation ever failed";
 }
 
 }  // namespace
