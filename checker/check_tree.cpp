@@ -123,11 +123,26 @@ std::string format_report_line(const report_line &line)
     return text + line.text;
 }
 
+// One key for every spelling of a file's path. Lexical rules alone cannot see
+// that "./../help/a.ifo" (a link's page, from the parent of DIR ".") is
+// "./a.ifo" (found in DIR), so a file that exists is known by its device and
+// inode where the system has inodes (no path holds a NUL), and otherwise by
+// its path resolved against the file system as far as it exists.
+std::string page_key(const std::string &path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && status.st_ino != 0)
+        return std::string(1, '\0') + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return (error ? fs::path(path).lexically_normal() : resolved).generic_string();
+}
+
 struct tree_checker {
     std::string dir;     // DIR as given, without trailing slashes
     std::string parent;  // the viewer's working directory
     std::vector<page_record> pages;
-    std::unordered_map<std::string, int> page_index;  // lexically normal path -> page
+    std::unordered_map<std::string, int> page_index;  // page_key -> page
     std::vector<report_line> lines;
 
     void report(const std::string &file, int line, std::string text, bool warning = false)
@@ -150,7 +165,7 @@ struct tree_checker {
     // same file, under any spelling of its path, shares that reading.
     int find_page(const std::string &path, page_kind kind)
     {
-        const std::string key = fs::path(path).lexically_normal().generic_string();
+        const std::string key = page_key(path);
         if (auto found = page_index.find(key); found != page_index.end())
             return found->second;
         page_record page;

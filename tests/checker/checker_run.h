@@ -177,8 +177,10 @@ inline std::string read_all(int fd)
 }
 
 // Runs the checker with ARGS in directory CWD. Standard error goes to a file,
-// so that neither pipe can fill while the other is read.
-inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args)
+// so that neither pipe can fill while the other is read; standard output to
+// the file STDOUT_FILE when one is named (lines then stays empty).
+inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args,
+                               const std::string &stdout_file = "")
 {
     int out[2];
     if (pipe(out) != 0)
@@ -193,9 +195,10 @@ inline checker_run run_checker(const std::string &cwd, const std::vector<std::st
             argv.push_back(const_cast<char *>(arg.c_str()));
         argv.push_back(nullptr);
         std::FILE *errors = std::fopen(error_file.c_str(), "w");
-        if (chdir(cwd.c_str()) != 0 || errors == nullptr)
+        std::FILE *output = stdout_file.empty() ? nullptr : std::fopen(stdout_file.c_str(), "w");
+        if (chdir(cwd.c_str()) != 0 || errors == nullptr || (!stdout_file.empty() && output == nullptr))
             _exit(126);
-        dup2(out[1], 1);
+        dup2(output ? fileno(output) : out[1], 1);
         dup2(fileno(errors), 2);
         close(out[0]);
         close(out[1]);

@@ -33,6 +33,7 @@ struct tree_case {
     std::vector<std::string> args;   // the checker runs in the test directory
     std::vector<std::string> expected;
     int status;
+    std::string cwd = "";  // where the checker runs, under the test directory
 };
 
 void check_tree_cases(const std::vector<tree_case> &cases)
@@ -42,7 +43,7 @@ void check_tree_cases(const std::vector<tree_case> &cases)
         tree_dir dir;
         for (const auto &[path, bytes] : row.tree)
             dir.write(path, bytes);
-        const checker_run run = run_checker(dir.path(), row.args);
+        const checker_run run = run_checker(dir.path() + "/" + row.cwd, row.args);
         EXPECT_EQ(row.expected, run.lines);
         EXPECT_EQ(row.status, run.status);
         EXPECT_EQ("", run.errors);
@@ -98,6 +99,23 @@ TEST(Checker, CleanTrees)
          {"help/"},
          {},
          CLEAN},
+        {"DIR/. is DIR: a name with a \"/\" is still taken from DIR's parent",
+         {{"help/contents.cts", "C:1 0\nD:Intro\nL:intro\nD:Deep\nL:help/rules/deep.ifo\n"},
+          {"help/intro.ifo", INFO},
+          {"help/rules/deep.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP}},
+         {"help/."},
+         {},
+         CLEAN},
+        {"DIR given as \".\": a page linked through its parent is the page found in it",
+         {{"help/contents.cts", "C:1 0\nD:Intro\nL:intro\nD:Deep\nL:help/rules/deep.ifo\n"},
+          {"help/intro.ifo", INFO},
+          {"help/rules/deep.ifo", INFO},
+          {"help/usehelp.ifo", USEHELP}},
+         {"."},
+         {},
+         CLEAN,
+         "help"},
     });
 }
 
@@ -284,6 +302,16 @@ TEST(Checker, UnreachedPages)
           "help/orphan.cts: warning: no link from \"contents\" reaches this page",
           "help/sub/deep.ifo: warning: no link from \"contents\" reaches this page"},
          CLEAN},
+        {"a page whose name holds two dots is a page like any other",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"},
+          {"help/usehelp.ifo", USEHELP},
+          {"help/v1.2.ifo", INFO},
+          {"help/v1.2.cts", "C:1 0\nC:2 0\n"}},
+         {},
+         {"help/v1.2.cts: warning: no link from \"contents\" reaches this page",
+          "help/v1.2.cts:2: second header line",
+          "help/v1.2.ifo: warning: no link from \"contents\" reaches this page"},
+         FAULTS},
         {"the page on using help is reached from every contents page, linked or not",
          {{"help/contents.cts", "C:1 0\nD:Keys\nL:usehelp.ifo\n"}, {"help/usehelp.ifo", USEHELP}},
          {},
@@ -319,6 +347,36 @@ TEST(Checker, CommandLine)
         EXPECT_EQ(row.status == CLEAN, run.errors.empty()) << run.errors;
     }
 }
+
+#ifndef _WIN32  // a full device to write to is Linux's /dev/full
+TEST(Checker, AReportThatCannotBeWrittenFails)
+{
+    // Standard output on a full device: every report line is lost, so only a tree that
+    // has nothing to report may pass.
+    const struct {
+        std::string name;
+        files tree;
+        int status;
+    } cases[] = {
+        {"a clean tree: nothing to write", {{"help/contents.cts", "C:1 0\nH:Help\n"}, {"help/usehelp.ifo", USEHELP}},
+         CLEAN},
+        {"warnings only",
+         {{"help/contents.cts", "C:1 0\nH:Help\n"}, {"help/usehelp.ifo", USEHELP}, {"help/stray.ifo", INFO}},
+         USAGE},
+        {"a fault", {{"help/contents.cts", "C:1 0\nD:Lost\nL:lost\n"}, {"help/usehelp.ifo", USEHELP}},
+         USAGE},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        tree_dir dir;
+        for (const auto &[path, bytes] : row.tree)
+            dir.write(path, bytes);
+        const checker_run run = run_checker(dir.path(), {}, "/dev/full");
+        EXPECT_EQ(row.status, run.status);
+        EXPECT_EQ(row.status != CLEAN, run.errors.ends_with(": cannot write the report\n")) << run.errors;
+    }
+}
+#endif
 
 TEST(Checker, HelpOptionPrintsUsageAndSucceeds)
 {
