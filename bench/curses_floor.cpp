@@ -6,8 +6,9 @@
 //                         key, and give the terminal back as the viewer does
 //
 // The curses calls are the viewer's own, in the viewer's order (the locale's character set
-// alone, the window cleared before and after the page, the cursor left alone while the page
-// shows, each text run placed in one call), so the instructions that this takes are what no
+// alone, the keypad's keys defined by the viewer's own code, the window cleared before and
+// after the page, the cursor hidden and left alone while the page shows, each text run placed
+// in one call), so the instructions that this takes are what no
 // change to the viewer's code can remove while it draws through curses.
 #include <curses.h>
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "keypad.h"
 
 namespace {
 
@@ -70,6 +73,7 @@ int main(int argc, char **argv)
     }
     noecho();
     cbreak();
+    tarvelhelp::enable_keypad();
     wmove(stdscr, 0, 21);
     waddstr(stdscr, "dedazovade standalone helpfile viewer");
     wrefresh(stdscr);
@@ -88,6 +92,7 @@ int main(int argc, char **argv)
     wmove(w, 0, 0);  // the loader clears the window before the page
     wclrtobot(w);
     idlok(w, TRUE);
+    const int visibility = curs_set(0);
     leaveok(w, TRUE);
     draw_frame(w);
     chtype cells[PAGE_COLS];
@@ -112,6 +117,8 @@ int main(int argc, char **argv)
     while (wgetch(stdscr) != ' ') {
     }
     leaveok(w, FALSE);
+    if (visibility != ERR)
+        curs_set(visibility);
     wmove(w, 0, 0);  // and after it
     wclrtobot(w);
     wrefresh(w);
