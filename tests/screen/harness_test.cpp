@@ -393,6 +393,15 @@ TEST_F(harness_test, runs_as_another_user)
     EXPECT_EQ(s.row_text(0), "65534       ");
 }
 
+TEST_F(harness_test, a_directory_closed_to_others_is_named)
+{
+    if (std::string closed = unreachable_by_others(dir.path()); !closed.empty())
+        GTEST_SKIP() << "the test directory itself lies under " << closed << " (TMPDIR)";
+    make_dir("closed/inner");
+    set_mode("closed", 0700);
+    EXPECT_EQ(unreachable_by_others(dir.path() + "/closed/inner"), dir.path() + "/closed");
+}
+
 TEST_F(harness_test, a_program_that_cannot_start_says_so)
 {
     run_options o = shell();
