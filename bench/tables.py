@@ -116,16 +116,16 @@ def main(path):
     varied = []
     for n in names:
         counts = {
-            "bytes for the first screen": [total(r["first_screen"]) for r in runs[n]],
-            "bytes per one-line scroll": [total(r["per_scroll"]) for r in runs[n]],
-            "bytes per 10-line jump": [total(r["per_jump"]) for r in runs[n]],
-            "instructions": instructions[n],
+            "bytes for the first screen": ([total(r["first_screen"]) for r in runs[n]], 0),
+            "bytes per one-line scroll": ([total(r["per_scroll"]) for r in runs[n]], 1),
+            "bytes per 10-line jump": ([total(r["per_jump"]) for r in runs[n]], 1),
+            "instructions": (instructions[n], 0),
         }
-        for what, values in counts.items():
+        for what, (values, decimals) in counts.items():
             values = [v for v in values if v is not None]
             if values and min(values) != max(values):
-                varied.append(f"- {n}: {what} ranged from {number(min(values), 1)} to "
-                              f"{number(max(values), 1)}")
+                varied.append(f"- {n}: {what} ranged from {number(min(values), decimals)} to "
+                              f"{number(max(values), decimals)}")
     if varied:
         out += ["", "Counts that varied between runs:", ""] + varied
 
