@@ -7,13 +7,13 @@
 #include "contents_reader.h"
 #include "frame.h"
 #include "keys.h"
+#include "page_name.h"
 #include "page_text.h"
 
 namespace tarvelhelp {
 
 namespace {
 
-constexpr const char *USING_HELP_PAGE = "usehelp.ifo";
 constexpr int MARKER_COLUMN = 1;  // the first blank of a description's indent
 
 void draw_contents_page(const contents_page &page)

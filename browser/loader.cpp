@@ -20,8 +20,6 @@ WINDOW *help_window = nullptr;
 namespace tarvelhelp {
 namespace {
 
-constexpr const char *CONTENTS_PAGE = "contents";
-
 int page_depth = 0;  // calls of show_help_page running, each inside the one before
 
 // One level of nesting for as long as it lives.

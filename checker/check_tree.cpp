@@ -27,14 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What resolve_page_name puts before a name without a "/": the viewer's help
-// directory, relative to its working directory. The checker puts DIR there.
-constexpr std::string_view VIEWER_HELP_PREFIX = "help/";
-constexpr const char *FIRST_PAGE = "contents";       // what open_help_contents shows
-constexpr const char *USING_HELP_PAGE = "usehelp.ifo";  // the "?" key of every contents page
-constexpr std::string_view INFO_EXTENSION = ".ifo";
-constexpr std::string_view CONTENTS_EXTENSION = ".cts";
-
 // Opens PATH with the viewer's own rule; on failure ERROR says why.
 page_stream open_page_file_for_report(const std::string &path, std::string &error)
 {
@@ -87,23 +79,6 @@ std::string viewer_directory(const std::string &dir)
     return path.parent_path().generic_string();
 }
 
-// The page kind of a file found under DIR, by its extension as the loader
-// compares it (byte for byte), or false for a file that is no page.
-bool find_page_kind(const std::string &file_name, page_kind &kind)
-{
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    const std::string_view extension = std::string_view(file_name).substr(dot);
-    if (extension == INFO_EXTENSION)
-        kind = page_kind::info;
-    else if (extension == CONTENTS_EXTENSION)
-        kind = page_kind::contents;
-    else
-        return false;
-    return true;
-}
-
 std::string join_escaped(const std::vector<std::string> &items)
 {
     std::string text;
@@ -133,17 +108,6 @@ struct tree_checker {
     void report(const std::string &file, int line, std::string text, bool warning = false)
     {
         lines.push_back({file, line, std::move(text), warning});
-    }
-
-    // The checker's path for a file that the viewer would open as VIEWER_PATH
-    // for the page name NAME.
-    std::string locate(std::string_view name, const std::string &viewer_path) const
-    {
-        if (name.find('/') == std::string_view::npos && viewer_path.starts_with(VIEWER_HELP_PREFIX))
-            return dir + "/" + viewer_path.substr(VIEWER_HELP_PREFIX.size());
-        if (viewer_path.starts_with('/') || parent.empty())
-            return viewer_path;
-        return parent + "/" + viewer_path;
     }
 
     // The page held by PATH, read on first sight; every later sight of the
@@ -177,10 +141,9 @@ struct tree_checker {
     resolution resolve(const std::string &name)
     {
         resolution result;
-        for (const page_file &file : resolve_page_name(name)) {
-            std::string path = locate(name, file.path);
-            const int page = find_page(path, file.kind);
-            result.tried.push_back(std::move(path));
+        for (page_file &file : resolve_page_name(name, dir, parent)) {
+            const int page = find_page(file.path, file.kind);
+            result.tried.push_back(std::move(file.path));
             if (pages[page].opened) {
                 result.page = page;
                 break;
@@ -208,8 +171,7 @@ struct tree_checker {
         std::vector<std::string> found;
         fs::recursive_directory_iterator walk(dir, fs::directory_options::skip_permission_denied, error);
         for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-            page_kind kind;
-            if (walk->is_regular_file(error) && find_page_kind(walk->path().filename().string(), kind))
+            if (walk->is_regular_file(error) && find_page_kind(walk->path().filename().string()))
                 found.push_back(walk->path().lexically_relative(dir).generic_string());
         }
         if (error)
@@ -217,9 +179,7 @@ struct tree_checker {
         // Directory order differs between file systems; reports must not.
         std::sort(found.begin(), found.end());
         for (const std::string &relative : found) {
-            page_kind kind;
-            find_page_kind(relative, kind);
-            pages[find_page(dir + "/" + relative, kind)].in_tree = true;
+            pages[find_page(dir + "/" + relative, *find_page_kind(relative))].in_tree = true;
         }
     }
 
@@ -260,7 +220,7 @@ struct tree_checker {
     {
         scan_tree();
         std::vector<int> roots;
-        for (const char *name : {FIRST_PAGE, USING_HELP_PAGE}) {
+        for (const char *name : {CONTENTS_PAGE, USING_HELP_PAGE}) {
             const resolution target = resolve(name);
             roots.push_back(target.page);
             std::string why = describe_target(target);

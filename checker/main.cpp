@@ -7,10 +7,9 @@
 #include <string>
 
 #include "check_tree.h"
+#include "page_name.h"
 
 namespace {
-
-constexpr const char *DEFAULT_DIRECTORY = "help";  // where the viewer looks for pages
 
 // Exit statuses, as make and compilers use them.
 constexpr int EXIT_CLEAN = 0;
@@ -21,7 +20,7 @@ void print_usage(std::FILE *out, const char *program)
 {
     std::fprintf(out, "usage: %s [DIR]\n", program);
     std::fprintf(out, "Checks the help pages in DIR (default \"%s\") and every page their links reach.\n",
-                 DEFAULT_DIRECTORY);
+                 std::string(tarvelhelp::HELP_DIRECTORY).c_str());
     std::fprintf(out, "Prints FILE:LINE: reason for each fault; exit status 0 when clean, 1 on faults.\n");
 }
 
@@ -47,9 +46,9 @@ int main(int argc, char **argv)
         print_usage(stderr, program);
         return EXIT_USAGE;
     }
-    const char *dir = argc == 2 ? argv[1] : DEFAULT_DIRECTORY;
-    if (!is_directory(dir)) {
-        std::fprintf(stderr, "%s: %s: not a directory\n", program, dir);
+    const std::string dir = argc == 2 ? argv[1] : std::string(HELP_DIRECTORY);
+    if (!is_directory(dir.c_str())) {
+        std::fprintf(stderr, "%s: %s: not a directory\n", program, dir.c_str());
         return EXIT_USAGE;
     }
 
