@@ -6,6 +6,7 @@
 #include "browser.h"
 #include "contents_reader.h"
 #include "frame.h"
+#include "geometry.h"
 #include "keys.h"
 #include "page_name.h"
 #include "page_text.h"
@@ -14,29 +15,29 @@ namespace tarvelhelp {
 
 namespace {
 
-constexpr int MARKER_COLUMN = 1;  // the first blank of a description's indent
+constexpr int MARKER_COLUMN = PAGE_FIRST_COLUMN;  // the first blank of a description's indent
 
 void draw_contents_page(const contents_page &page)
 {
     draw_help_frame();
     for (std::size_t i = 0; i < page.display.size(); ++i)
-        draw_page_text(static_cast<int>(i) + 1, page.display[i]);
+        draw_page_text(PAGE_FIRST_ROW + static_cast<int>(i), page.display[i]);
 }
 
 void draw_marker(int row)
 {
     wattrset(help_window, A_NORMAL);
-    wattron(help_window, COLOR_PAIR(2));
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wattron(help_window, COLOR_PAIR(MARKER_PAIR));
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     waddch(help_window, '>');
     // The cursor rests on the marker.
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     wattrset(help_window, A_NORMAL);
 }
 
 void erase_marker(int row)
 {
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     waddch(help_window, ' ');
 }
 

@@ -7,15 +7,15 @@
 #include <cwchar>
 
 #include "browser.h"
+#include "geometry.h"
 #include "platform.h"
 
 namespace tarvelhelp {
 
 namespace {
 
-constexpr int FIRST_TEXT_COLUMN = 1;
-constexpr int LAST_TEXT_COLUMN = 76;  // column 77 is the frame
-constexpr int TAB_STOP = 8;           // where curses itself would put a tab
+constexpr int FIRST_TEXT_COLUMN = PAGE_FIRST_COLUMN;
+constexpr int LAST_TEXT_COLUMN = PAGE_LAST_COLUMN;
 constexpr wchar_t UTF8_REPLACEMENT = 0xFFFD;
 
 void add_wide_char(wchar_t wc)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../geometry.h"
 #include "page_fault.h"
 
 namespace tarvelhelp {
@@ -13,11 +14,11 @@ namespace tarvelhelp {
 // The most text characters after "X:" that each kind of line accepts. They
 // are the file format's own limits, which every copy of the game holds files
 // to; a longer text makes the page bad rather than being cut.
-constexpr int MAX_HEADER_TEXT = 79;       // the format's; the two numbers in it need far less
-constexpr int MAX_HEADING_TEXT = 75;      // one row of the page area, column 76 left blank
-constexpr int MAX_DESCRIPTION_TEXT = 59;  // the format's; with the two-space indent, 61 columns
-constexpr int MAX_LINK_TEXT = 19;         // the format's; the loader resolves names of any length
-constexpr int MAX_DISPLAY_LINES = 20;     // one per row of the page area
+constexpr int MAX_HEADER_TEXT = 79;              // the format's; the two numbers in it need far less
+constexpr int MAX_HEADING_TEXT = PAGE_COLS - 1;  // one row of the page area, its last column left blank
+constexpr int MAX_DESCRIPTION_TEXT = 59;         // the format's; with the two-space indent, 61 columns
+constexpr int MAX_LINK_TEXT = 19;                // the format's; the loader resolves names of any length
+constexpr int MAX_DISPLAY_LINES = PAGE_ROWS;     // one per row of the page area
 // Comment and empty lines have no limit of their own, so without this a huge
 // file would be read to its end before anything is shown. A real page is a
 // few kilobytes; this much reads in milliseconds. A CR LF pair counts once.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../geometry.h"
 #include "page_fault.h"
 
 namespace tarvelhelp {
@@ -14,8 +15,8 @@ namespace tarvelhelp {
 // passes over at most this much of the first line (the rest of a longer one is
 // the first page line), and a page line this long is bad without reading on.
 constexpr int INFO_READ_LIMIT = 80;
-constexpr int MAX_INFO_LINE = 75;     // one row of the page area, column 76 left blank
-constexpr int MAX_INFO_LINES = 400;   // the format's; twenty screens of the page area
+constexpr int MAX_INFO_LINE = PAGE_COLS - 1;  // one row of the page area, its last column left blank
+constexpr int MAX_INFO_LINES = 400;           // the format's; twenty screens of the page area
 
 struct info_page {
     std::vector<std::string> lines;  // page lines, the first file line passed over
