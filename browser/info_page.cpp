@@ -21,13 +21,14 @@ void draw_info_rows(const info_page &page, int first)
 {
     const int count = static_cast<int>(page.lines.size());
     for (int r = 0; r < TEXT_ROWS && first + r < count; ++r) {
-        draw_page_text(PAGE_FIRST_ROW + r, page.lines[first + r]);
-        wclrtoeol(help_window);  // erases the frame cell too, so it is drawn again
-        wattrset(help_window, A_NORMAL);
-        wattron(help_window, COLOR_PAIR(FRAME_PAIR));
-        wmove(help_window, PAGE_FIRST_ROW + r, FRAME_RIGHT_COLUMN);
-        waddch(help_window, '|');
-        wattrset(help_window, A_NORMAL);
+        const int row = PAGE_FIRST_ROW + r;
+        const int end = draw_page_text(row, page.lines[first + r]);
+        // What a longer line left in this row goes, up to the frame and not
+        // into it: the frame stays as the page first drew it.
+        if (end <= PAGE_LAST_COLUMN) {
+            wmove(help_window, row, end);
+            whline(help_window, ' ', PAGE_LAST_COLUMN - end + 1);
+        }
     }
 }
 
