@@ -110,9 +110,6 @@ void show_contents_page(std::FILE *stream)
             run_contents_menu(page);
         }
     }
-    wmove(help_window, 0, 0);
-    wclrtobot(help_window);
-    wrefresh(help_window);
 }
 
 }  // namespace tarvelhelp
