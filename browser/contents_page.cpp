@@ -21,7 +21,7 @@ void draw_contents_page(const contents_page &page)
 {
     draw_help_frame();
     for (std::size_t i = 0; i < page.display.size(); ++i)
-        draw_page_text(PAGE_FIRST_ROW + static_cast<int>(i), page.display[i]);
+        draw_page_text(PAGE_FIRST_ROW + static_cast<int>(i), page.display[i].text);
 }
 
 void draw_marker(int row)

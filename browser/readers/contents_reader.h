@@ -35,16 +35,34 @@ struct contents_entry {
 // link: it is drawn, but cannot be marked.
 inline bool has_link(const contents_entry &entry) { return entry.link_line > 0; }
 
+// One row of the menu, drawn from the page area's first column.
+struct display_line {
+    std::string text;          // a heading's text, or "  " and a description's text
+    int file_line = 0;         // where it stands in the file, for a checker's reports
+    bool description = false;  // its text starts with the indent the reader put there
+
+    friend bool operator==(const display_line &, const display_line &) = default;
+};
+
 struct contents_page {
-    std::vector<std::string> display;     // headings and indented descriptions, one per row
+    std::vector<display_line> display;    // headings and indented descriptions, one per row
     std::vector<contents_entry> entries;  // in file order; only the last may lack its link
-    page_fault fault;
+    page_fault fault;                     // the first fault: what the viewer acts on
+    std::vector<page_fault> faults;       // every fault found, in file order, the first included
 };
 
 // The entries that the menu can mark: every one that has its link.
 int count_linked_entries(const contents_page &page);
 
-// Read and check the whole contents page from STREAM.
+// Read and check the whole contents page from STREAM, up to its first fault.
 contents_page read_contents_page(std::FILE *stream);
+
+// The same, but read to the end of the file whatever its faults, for a
+// checker: every fault is in faults, each line that breaks the grammar taken
+// for what it most likely meant. In a page with faults, an entry may start on
+// a row past the display lines kept (more than MAX_DISPLAY_LINES of them) or
+// on row -1 (a link line with no description before it), and one whose link
+// names no page kind has no link.
+contents_page read_contents_page_to_end(std::FILE *stream);
 
 }  // namespace tarvelhelp

@@ -20,11 +20,17 @@ constexpr int MAX_INFO_LINES = 400;           // the format's; twenty screens of
 
 struct info_page {
     std::vector<std::string> lines;  // page lines, the first file line passed over
-    page_fault fault;
+    bool first_line_cut = false;     // it held INFO_READ_LIMIT characters or more: its rest is lines[0]
+    page_fault fault;                // the first fault: what the viewer acts on
+    std::vector<page_fault> faults;  // every fault found, in file order, the first included
 };
 
-// Read the whole info page from STREAM. On a fault, lines holds what was
-// stored before it.
+// Read the whole info page from STREAM, up to its first fault. On a fault,
+// lines holds what was stored before it.
 info_page read_info_page(std::FILE *stream);
+
+// The same, but read to the end of the file whatever its faults, for a
+// checker: every line that is too long is in faults.
+info_page read_info_page_to_end(std::FILE *stream);
 
 }  // namespace tarvelhelp
