@@ -83,15 +83,6 @@ std::string join_path(const std::string &dir, const std::string &name)
     return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
-// Every spelling of a path names the same page: "help/./a.ifo", "a.ifo" seen
-// from inside help, and a name through "..".
-std::string normal_path(const std::string &path)
-{
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? fs::path(path) : absolute).lexically_normal().generic_string();
-}
-
 std::string join_escaped(const std::vector<std::string> &items)
 {
     std::string text;
@@ -140,6 +131,18 @@ struct tree_checker {
     std::map<std::tuple<dev_t, ino_t, int>, int> by_file;  // the file itself and kind -> page
     std::unordered_map<std::string, std::vector<std::string>> page_names_in;  // directory -> its page files
     std::vector<finding> findings;
+    // Where relative paths start; empty (paths left relative) if it is gone.
+    fs::path working_dir = [] {
+        std::error_code error;
+        return fs::current_path(error);
+    }();
+
+    // Every spelling of a path names the same page: "help/./a.ifo", "a.ifo"
+    // seen from inside help, and a name through "..".
+    std::string normal_path(const std::string &path) const
+    {
+        return (working_dir / path).lexically_normal().generic_string();
+    }
 
     void report(const std::string &file, int line, int column, std::string text, bool warning = false)
     {

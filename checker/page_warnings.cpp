@@ -7,6 +7,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string_view>
 
@@ -127,6 +128,10 @@ std::string control_picture(unsigned char byte)
 // column; byte I of TEXT stands in column I + COLUMN_OFFSET of file line LINE.
 void warn_about_text(std::vector<page_warning> &warnings, int line, std::string_view text, int column_offset)
 {
+    // Most lines are plain text that fits: one column a byte, nothing to say.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 127; });
+    if (plain && static_cast<int>(text.size()) <= PAGE_COLS)
+        return;
     const text_layout layout = lay_out_text(text);
     auto column = [&](std::size_t i) { return static_cast<int>(i) + column_offset; };
     if (layout.first_cut != std::string_view::npos)
