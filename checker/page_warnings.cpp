@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "geometry.h"
+#include "page_chars.h"
 #include "page_fault.h"
 
 namespace tarvelhelp {
@@ -101,12 +102,13 @@ text_layout lay_out_text(std::string_view text)
             const bool decoded = length != static_cast<std::size_t>(-1) &&
                                  length != static_cast<std::size_t>(-2) && length != 0;
             const int width = decoded ? wcwidth(wc) : -1;
-            if (width < 0) {
+            if (width < 0 || (decoded && is_format_control(wc))) {
                 state = std::mbstate_t{};
                 if (layout.first_not_shown == std::string_view::npos) {
                     layout.first_not_shown = i;
-                    layout.not_shown = decoded ? code_point(wc) + " cannot be shown"
-                                               : "byte " + hex_byte(byte) + " is not UTF-8";
+                    layout.not_shown = !decoded              ? "byte " + hex_byte(byte) + " is not UTF-8"
+                                       : is_format_control(wc) ? code_point(wc) + " changes how text shows"
+                                                               : code_point(wc) + " cannot be shown";
                 }
                 place(i, 1);
                 i += decoded ? length : 1;
