@@ -2,8 +2,6 @@
 // No curses here: the checker asks the same question of the text it measures.
 #pragma once
 
-#include <cwchar>
-
 namespace tarvelhelp {
 
 // Characters that show nothing of their own but change how the text around
@@ -28,9 +26,8 @@ inline constexpr char_range FORMAT_CONTROLS[] = {
     {0xE0000, 0xE007F},  // tags
 };
 
-inline bool is_format_control(wchar_t wc)
+inline bool is_format_control(char32_t c)
 {
-    const auto c = static_cast<char32_t>(wc);
     for (const char_range &range : FORMAT_CONTROLS)
         if (c >= range.first && c <= range.last)
             return true;

@@ -4,19 +4,17 @@
 // its author meant.
 #include "check_tree.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string_view>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
 
+#include "checker_platform.h"
 #include "contents_reader.h"
 #include "info_reader.h"
 #include "near_names.h"
@@ -128,7 +126,7 @@ struct tree_checker {
     std::string work_dir;  // where names with one start from; "" for the working directory
     std::vector<page_record> pages;
     std::unordered_map<std::string, int> by_path;  // normal path and kind -> page
-    std::map<std::tuple<dev_t, ino_t, int>, int> by_file;  // the file itself and kind -> page
+    std::unordered_map<std::string, int> by_file;  // the file itself and kind -> page
     std::unordered_map<std::string, std::vector<std::string>> page_names_in;  // directory -> its page files
     std::vector<finding> findings;
     // Where relative paths start; empty (paths left relative) if it is gone.
@@ -179,9 +177,8 @@ struct tree_checker {
         page.kind = kind;
         page_stream stream = open_page_file_for_report(path, page.open_error);
         if (stream) {
-            struct stat status {};
-            if (fstat(fileno(stream.get()), &status) == 0) {
-                const auto id = std::make_tuple(status.st_dev, status.st_ino, static_cast<int>(kind));
+            if (const std::optional<std::string> identity = find_file_identity(stream.get())) {
+                const std::string id = *identity + (kind == page_kind::info ? " info" : " contents");
                 if (auto found = by_file.find(id); found != by_file.end()) {
                     by_path.emplace(key, found->second);
                     return found->second;

@@ -1,16 +1,14 @@
 // What the checker warns of in a page that the viewer accepts: text that the
 // viewer cuts at the frame or shows as something else, and parts of a page
 // that it shows but no key can reach. The viewer's drawing of page text is
-// measured here as it draws in a UTF-8 locale, the character set help pages
-// are written in.
+// measured here as it draws when it decodes page text as UTF-8, the
+// character set help pages are written in.
 #include "page_warnings.h"
 
-#include <locale.h>
-
 #include <algorithm>
-#include <cwchar>
 #include <string_view>
 
+#include "checker_platform.h"
 #include "geometry.h"
 #include "page_chars.h"
 #include "page_fault.h"
@@ -19,31 +17,8 @@ namespace tarvelhelp {
 
 namespace {
 
-constexpr const char *UTF8_LOCALE = "C.UTF-8";
 constexpr int HEADING_TEXT_COLUMN = 3;  // after "H:"
 constexpr int DESCRIPTION_INDENT = 2;   // the blanks before a description's text in its display line
-
-// The UTF-8 character set for the length of one measurement, whatever the
-// checker's own locale; without it, every byte above 127 takes one column.
-class utf8_ctype {
-  public:
-    utf8_ctype()
-    {
-        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, UTF8_LOCALE, locale_t{});
-        if (utf8 != locale_t{})
-            previous_ = uselocale(utf8);
-    }
-    ~utf8_ctype()
-    {
-        if (previous_ != locale_t{})
-            uselocale(previous_);
-    }
-    utf8_ctype(const utf8_ctype &) = delete;
-    utf8_ctype &operator=(const utf8_ctype &) = delete;
-
-  private:
-    locale_t previous_{};
-};
 
 std::string hex_byte(unsigned char byte)
 {
@@ -51,13 +26,43 @@ std::string hex_byte(unsigned char byte)
     return std::string("0x") + HEX[byte >> 4] + HEX[byte & 15];
 }
 
-std::string code_point(wchar_t wc)
+std::string code_point(char32_t c)
 {
     static const char HEX[] = "0123456789ABCDEF";
     std::string digits;
-    for (unsigned long value = static_cast<unsigned long>(wc); value != 0 || digits.size() < 4; value >>= 4)
+    for (unsigned long value = c; value != 0 || digits.size() < 4; value >>= 4)
         digits.insert(digits.begin(), HEX[value & 15]);
     return "U+" + digits;
+}
+
+// The character whose UTF-8 form starts TEXT, and how many bytes it takes;
+// 0 bytes for anything else: a byte that starts no character, a sequence cut
+// short, an overlong form, a surrogate, or a value past U+10FFFF.
+std::size_t decode_utf8(std::string_view text, char32_t &c)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t least = 0;  // the smallest value that needs this many bytes
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return length;
 }
 
 // Where drawing one line of page text goes other than its author may think,
@@ -73,10 +78,8 @@ struct text_layout {
 
 text_layout lay_out_text(std::string_view text)
 {
-    const utf8_ctype ctype;
     text_layout layout;
     int &col = layout.end_column;
-    std::mbstate_t state{};
     // The character starting at byte I takes WIDTH columns from COL on.
     auto place = [&](std::size_t i, int width) {
         if (width > 0 && col + width - 1 > PAGE_LAST_COLUMN && layout.first_cut == std::string_view::npos)
@@ -97,21 +100,18 @@ text_layout lay_out_text(std::string_view text)
             place(i, 1);
             ++i;
         } else {
-            wchar_t wc = 0;
-            const std::size_t length = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-            const bool decoded = length != static_cast<std::size_t>(-1) &&
-                                 length != static_cast<std::size_t>(-2) && length != 0;
-            const int width = decoded ? wcwidth(wc) : -1;
-            if (width < 0 || (decoded && is_format_control(wc))) {
-                state = std::mbstate_t{};
+            char32_t c = 0;
+            const std::size_t length = decode_utf8(text.substr(i), c);
+            const int width = length > 0 ? measure_char_width(c) : -1;
+            if (width < 0 || (length > 0 && is_format_control(c))) {
                 if (layout.first_not_shown == std::string_view::npos) {
                     layout.first_not_shown = i;
-                    layout.not_shown = !decoded              ? "byte " + hex_byte(byte) + " is not UTF-8"
-                                       : is_format_control(wc) ? code_point(wc) + " changes how text shows"
-                                                               : code_point(wc) + " cannot be shown";
+                    layout.not_shown = length == 0          ? "byte " + hex_byte(byte) + " is not UTF-8"
+                                       : is_format_control(c) ? code_point(c) + " changes how text shows"
+                                                              : code_point(c) + " cannot be shown";
                 }
                 place(i, 1);
-                i += decoded ? length : 1;
+                i += length > 0 ? length : 1;
             } else {
                 place(i, width);  // a combining mark takes no column of its own
                 i += length;
