@@ -6,37 +6,38 @@
 #include "browser.h"
 #include "contents_reader.h"
 #include "frame.h"
+#include "geometry.h"
 #include "keys.h"
+#include "page_name.h"
 #include "page_text.h"
 
 namespace tarvelhelp {
 
 namespace {
 
-constexpr const char *USING_HELP_PAGE = "usehelp.ifo";
-constexpr int MARKER_COLUMN = 1;  // the first blank of a description's indent
+constexpr int MARKER_COLUMN = PAGE_FIRST_COLUMN;  // the first blank of a description's indent
 
 void draw_contents_page(const contents_page &page)
 {
     draw_help_frame();
     for (std::size_t i = 0; i < page.display.size(); ++i)
-        draw_page_text(static_cast<int>(i) + 1, page.display[i]);
+        draw_page_text(PAGE_FIRST_ROW + static_cast<int>(i), page.display[i].text);
 }
 
 void draw_marker(int row)
 {
     wattrset(help_window, A_NORMAL);
-    wattron(help_window, COLOR_PAIR(2));
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wattron(help_window, COLOR_PAIR(MARKER_PAIR));
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     waddch(help_window, '>');
     // The cursor rests on the marker.
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     wattrset(help_window, A_NORMAL);
 }
 
 void erase_marker(int row)
 {
-    wmove(help_window, row + 1, MARKER_COLUMN);
+    wmove(help_window, PAGE_FIRST_ROW + row, MARKER_COLUMN);
     waddch(help_window, ' ');
 }
 
@@ -109,9 +110,6 @@ void show_contents_page(std::FILE *stream)
             run_contents_menu(page);
         }
     }
-    wmove(help_window, 0, 0);
-    wclrtobot(help_window);
-    wrefresh(help_window);
 }
 
 }  // namespace tarvelhelp

@@ -5,38 +5,30 @@
 #include <curses.h>
 
 #include "browser.h"
+#include "geometry.h"
 #include "keys.h"
 
 namespace tarvelhelp {
 
-namespace {
-
-constexpr int WINDOW_LAST_ROW = 21;
-constexpr int WINDOW_LAST_COL = 77;
-constexpr int PAGE_ROWS = 20;
-constexpr int PAGE_COLS = 76;
-
-}  // namespace
-
 void draw_help_frame()
 {
     wattrset(help_window, A_NORMAL);
-    wattron(help_window, COLOR_PAIR(1));
-    wmove(help_window, 0, 0);
+    wattron(help_window, COLOR_PAIR(FRAME_PAIR));
+    wmove(help_window, FRAME_TOP_ROW, FRAME_LEFT_COLUMN);
     waddch(help_window, '+');
     whline(help_window, '-', PAGE_COLS);
-    wmove(help_window, WINDOW_LAST_ROW, 0);
+    wmove(help_window, FRAME_BOTTOM_ROW, FRAME_LEFT_COLUMN);
     waddch(help_window, '+');
     whline(help_window, '-', PAGE_COLS);
-    wmove(help_window, 1, 0);
+    wmove(help_window, PAGE_FIRST_ROW, FRAME_LEFT_COLUMN);
     wvline(help_window, '|', PAGE_ROWS);
-    wmove(help_window, 0, WINDOW_LAST_COL);
+    wmove(help_window, FRAME_TOP_ROW, FRAME_RIGHT_COLUMN);
     waddch(help_window, '+');
-    wmove(help_window, 1, WINDOW_LAST_COL);
+    wmove(help_window, PAGE_FIRST_ROW, FRAME_RIGHT_COLUMN);
     wvline(help_window, '|', PAGE_ROWS);
     // The window's last cell: the character is placed though the cursor
     // cannot move past it, so the call reports failure.
-    wmove(help_window, WINDOW_LAST_ROW, WINDOW_LAST_COL);
+    wmove(help_window, FRAME_BOTTOM_ROW, FRAME_RIGHT_COLUMN);
     waddch(help_window, '+');
     wattrset(help_window, A_NORMAL);
 }

@@ -5,6 +5,7 @@
 
 #include "browser.h"
 #include "frame.h"
+#include "geometry.h"
 #include "info_reader.h"
 #include "keys.h"
 #include "page_text.h"
@@ -13,21 +14,21 @@ namespace tarvelhelp {
 
 namespace {
 
-constexpr int TEXT_ROWS = 20;        // window rows 1 to 20
-constexpr int FRAME_COLUMN = 77;     // erased by each row's clear, so drawn again
-constexpr int LONG_STEP = 10;        // J and K
+constexpr int TEXT_ROWS = PAGE_ROWS;
+constexpr int LONG_STEP = 10;  // J and K
 
 void draw_info_rows(const info_page &page, int first)
 {
     const int count = static_cast<int>(page.lines.size());
     for (int r = 0; r < TEXT_ROWS && first + r < count; ++r) {
-        draw_page_text(r + 1, page.lines[first + r]);
-        wclrtoeol(help_window);
-        wattrset(help_window, A_NORMAL);
-        wattron(help_window, COLOR_PAIR(1));
-        wmove(help_window, r + 1, FRAME_COLUMN);
-        waddch(help_window, '|');
-        wattrset(help_window, A_NORMAL);
+        const int row = PAGE_FIRST_ROW + r;
+        const int end = draw_page_text(row, page.lines[first + r]);
+        // What a longer line left in this row goes, up to the frame and not
+        // into it: the frame stays as the page first drew it.
+        if (end <= PAGE_LAST_COLUMN) {
+            wmove(help_window, row, end);
+            whline(help_window, ' ', PAGE_LAST_COLUMN - end + 1);
+        }
     }
 }
 

@@ -20,8 +20,6 @@ WINDOW *help_window = nullptr;
 namespace tarvelhelp {
 namespace {
 
-constexpr const char *CONTENTS_PAGE = "contents";
-
 int page_depth = 0;  // calls of show_help_page running, each inside the one before
 
 // One level of nesting for as long as it lives.
@@ -104,6 +102,10 @@ void show_help_page(const char *name)
             show_contents_page(stream.get());
         stream.reset();
         clear_help_window();
+        // A contents page is left blank on the terminal too, as the error page
+        // is; an info page's last screen stays there until the caller draws.
+        if (file.kind == page_kind::contents)
+            wrefresh(help_window);
         return;
     }
     show_error_page();

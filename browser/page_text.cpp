@@ -7,15 +7,16 @@
 #include <cwchar>
 
 #include "browser.h"
+#include "geometry.h"
+#include "page_chars.h"
 #include "platform.h"
 
 namespace tarvelhelp {
 
 namespace {
 
-constexpr int FIRST_TEXT_COLUMN = 1;
-constexpr int LAST_TEXT_COLUMN = 76;  // column 77 is the frame
-constexpr int TAB_STOP = 8;           // where curses itself would put a tab
+constexpr int FIRST_TEXT_COLUMN = PAGE_FIRST_COLUMN;
+constexpr int LAST_TEXT_COLUMN = PAGE_LAST_COLUMN;
 constexpr wchar_t UTF8_REPLACEMENT = 0xFFFD;
 
 void add_wide_char(wchar_t wc)
@@ -33,37 +34,6 @@ void add_replacement(bool utf8)
         add_wide_char(UTF8_REPLACEMENT);
     else
         waddch(help_window, '?');
-}
-
-// Characters that show nothing of their own but change how the text around
-// them shows: bidirectional controls can reorder what the reader sees, and
-// invisible ones hide text inside text. They are drawn as a replacement, as
-// characters that cannot be shown are. (char32_t: the tags lie beyond 16 bits.)
-struct char_range {
-    char32_t first;
-    char32_t last;
-};
-constexpr char_range FORMAT_CONTROLS[] = {
-    {0x061C, 0x061C},    // Arabic letter mark
-    {0x180E, 0x180E},    // Mongolian vowel separator
-    {0x200B, 0x200F},    // zero-width space and joiners, left-to-right and right-to-left marks
-    {0x2028, 0x2029},    // line and paragraph separators
-    {0x202A, 0x202E},    // bidirectional embeddings and overrides
-    {0x2060, 0x2064},    // word joiner, invisible operators
-    {0x2066, 0x2069},    // bidirectional isolates
-    {0x206A, 0x206F},    // deprecated format characters
-    {0xFEFF, 0xFEFF},    // zero-width no-break space, the byte order mark
-    {0xFFF9, 0xFFFB},    // interlinear annotation
-    {0xE0000, 0xE007F},  // tags
-};
-
-bool is_format_control(wchar_t wc)
-{
-    const auto c = static_cast<char32_t>(wc);
-    for (const char_range &range : FORMAT_CONTROLS)
-        if (c >= range.first && c <= range.last)
-            return true;
-    return false;
 }
 
 bool is_printable_ascii(unsigned char byte) { return byte >= ' ' && byte < 127; }

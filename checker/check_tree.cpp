@@ -1,25 +1,27 @@
 // The help-tree checker: read each page file once with the viewer's readers,
 // resolve each link with the viewer's resolver, and say what the viewer would
-// show as its error page.
+// show as its error page; then warn where it would show a page otherwise than
+// its author meant.
 #include "check_tree.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 
+#include "checker_platform.h"
 #include "contents_reader.h"
 #include "info_reader.h"
+#include "near_names.h"
 #include "page_fault.h"
 #include "page_name.h"
 #include "page_stream.h"
+#include "page_warnings.h"
 
 namespace tarvelhelp {
 
@@ -27,13 +29,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What resolve_page_name puts before a name without a "/": the viewer's help
-// directory, relative to its working directory. The checker puts DIR there.
-constexpr std::string_view VIEWER_HELP_PREFIX = "help/";
-constexpr const char *FIRST_PAGE = "contents";       // what open_help_contents shows
-constexpr const char *USING_HELP_PAGE = "usehelp.ifo";  // the "?" key of every contents page
-constexpr std::string_view INFO_EXTENSION = ".ifo";
-constexpr std::string_view CONTENTS_EXTENSION = ".cts";
+constexpr int LINK_NAME_COLUMN = 3;  // after "L:"
+
+struct page_link {
+    std::string name;
+    int line;
+};
+
+struct page_record {
+    std::string path;  // as the reports print it: the spelling it was first met under
+    page_kind kind = page_kind::info;
+    bool in_tree = false;   // found under DIR, so warned about when nothing reaches it
+    bool checked = false;   // its own faults, warnings and links are reported
+    bool reached = false;   // from "contents" or "usehelp.ifo", through links
+    bool opened = false;
+    std::string open_error;
+    std::vector<page_fault> faults;  // every one; the first is what the viewer acts on
+    std::vector<page_warning> warnings;
+    std::vector<page_link> links;    // a contents page's links, those of a bad page too
+    std::vector<int> link_targets;   // the page each link opens, or -1
+};
+
+struct resolution {
+    int page = -1;                   // the page that the viewer would show, or -1: missing
+    std::vector<std::string> tried;  // the files looked for, in order
+};
+
+struct finding {
+    std::string file;
+    int line;    // 0: the file as a whole
+    int column;  // 0: the line as a whole
+    bool warning;
+    std::string text;  // escaped already
+};
 
 // Opens PATH with the viewer's own rule; on failure ERROR says why.
 page_stream open_page_file_for_report(const std::string &path, std::string &error)
@@ -46,62 +74,11 @@ page_stream open_page_file_for_report(const std::string &path, std::string &erro
     return stream;
 }
 
-struct page_record {
-    std::string path;  // as the reports print it
-    page_kind kind = page_kind::info;
-    bool in_tree = false;  // found under DIR, so warned about when nothing reaches it
-    bool reached = false;  // from "contents" or "usehelp.ifo", through links
-    bool opened = false;
-    std::string open_error;
-    page_fault fault;
-    std::vector<contents_entry> entries;  // a contents page's entries, with their links' lines
-    std::vector<int> link_targets;        // the page each linked entry opens, or -1
-};
-
-struct resolution {
-    int page = -1;                   // the page that the viewer would show, or -1: missing
-    std::vector<std::string> tried;  // the files looked for, in order
-};
-
-struct report_line {
-    std::string file;
-    int line;  // 0: the file as a whole
-    std::string text;
-    bool warning;
-};
-
-std::string strip_trailing_slashes(std::string dir)
+std::string join_path(const std::string &dir, const std::string &name)
 {
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return dir;
-}
-
-// Where the viewer would run so that DIR is its "help": DIR's parent, or ""
-// for the current directory.
-std::string viewer_directory(const std::string &dir)
-{
-    const fs::path path(dir);
-    if (path.filename() == "." || path.filename() == "..")
-        return dir + "/..";
-    return path.parent_path().generic_string();
-}
-
-// The page kind of a file found under DIR, by its extension as the loader
-// compares it (byte for byte), or false for a file that is no page.
-bool find_page_kind(const std::string &file_name, page_kind &kind)
-{
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    const std::string_view extension = std::string_view(file_name).substr(dot);
-    if (extension == INFO_EXTENSION)
-        kind = page_kind::info;
-    else if (extension == CONTENTS_EXTENSION)
-        kind = page_kind::contents;
-    else
-        return false;
-    return true;
+    if (dir.empty())
+        return name;
+    return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
 std::string join_escaped(const std::vector<std::string> &items)
@@ -112,78 +89,108 @@ std::string join_escaped(const std::vector<std::string> &items)
     return text;
 }
 
-// The reasons come escaped from the readers and from the checker's own
-// messages; the file name is escaped here.
-std::string format_report_line(const report_line &line)
+// A page name quoted for a report. Blanks at either end are part of the name
+// (nothing is trimmed from a link) and would not show, so they are escaped.
+std::string quote_page_name(const std::string &name)
 {
-    std::string text = escape_text(line.file);
-    if (line.line > 0)
-        text += ":" + std::to_string(line.line);
-    text += line.warning ? ": warning: " : ": ";
-    return text + line.text;
+    std::string escaped = escape_text(name);
+    std::size_t lead = 0;
+    while (lead < escaped.size() && escaped[lead] == ' ')
+        ++lead;
+    std::size_t trail = 0;
+    while (trail < escaped.size() - lead && escaped[escaped.size() - 1 - trail] == ' ')
+        ++trail;
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < lead; ++i)
+        quoted += "\\x20";
+    quoted += escaped.substr(lead, escaped.size() - lead - trail);
+    for (std::size_t i = 0; i < trail; ++i)
+        quoted += "\\x20";
+    return quoted + "\"";
 }
 
-// One key for every spelling of a file's path. Lexical rules alone cannot see
-// that "./../help/a.ifo" (a link's page, from the parent of DIR ".") is
-// "./a.ifo" (found in DIR), so a file that exists is known by its device and
-// inode where the system has inodes (no path holds a NUL), and otherwise by
-// its path resolved against the file system as far as it exists.
-std::string page_key(const std::string &path)
+// The file name is escaped here; the text comes escaped.
+std::string format_finding(const finding &item)
 {
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && status.st_ino != 0)
-        return std::string(1, '\0') + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(path, error);
-    return (error ? fs::path(path).lexically_normal() : resolved).generic_string();
+    std::string text = escape_text(item.file);
+    if (item.line > 0) {
+        text += ":" + std::to_string(item.line);
+        if (item.column > 0)
+            text += ":" + std::to_string(item.column);
+    }
+    return text + (item.warning ? ": warning: " : ": error: ") + item.text;
 }
 
 struct tree_checker {
-    std::string dir;     // DIR as given, without trailing slashes
-    std::string parent;  // the viewer's working directory
+    std::string help_dir;  // where names without a "/" go; "" for the working directory
+    std::string work_dir;  // where names with one start from; "" for the working directory
     std::vector<page_record> pages;
-    std::unordered_map<std::string, int> page_index;  // page_key -> page
-    std::vector<report_line> lines;
+    std::unordered_map<std::string, int> by_path;  // normal path and kind -> page
+    std::unordered_map<std::string, int> by_file;  // the file itself and kind -> page
+    std::unordered_map<std::string, std::vector<std::string>> page_names_in;  // directory -> its page files
+    std::vector<finding> findings;
+    // Where relative paths start; empty (paths left relative) if it is gone.
+    fs::path working_dir = [] {
+        std::error_code error;
+        return fs::current_path(error);
+    }();
 
-    void report(const std::string &file, int line, std::string text, bool warning = false)
+    // Every spelling of a path names the same page: "help/./a.ifo", "a.ifo"
+    // seen from inside help, and a name through "..".
+    std::string normal_path(const std::string &path) const
     {
-        lines.push_back({file, line, std::move(text), warning});
+        return (working_dir / path).lexically_normal().generic_string();
     }
 
-    // The checker's path for a file that the viewer would open as VIEWER_PATH
-    // for the page name NAME.
-    std::string locate(std::string_view name, const std::string &viewer_path) const
+    void report(const std::string &file, int line, int column, std::string text, bool warning = false)
     {
-        if (name.find('/') == std::string_view::npos && viewer_path.starts_with(VIEWER_HELP_PREFIX))
-            return dir + "/" + viewer_path.substr(VIEWER_HELP_PREFIX.size());
-        if (viewer_path.starts_with('/') || parent.empty())
-            return viewer_path;
-        return parent + "/" + viewer_path;
+        findings.push_back({file, line, column, warning, std::move(text)});
+    }
+
+    void read_page(page_record &page, std::FILE *stream)
+    {
+        if (page.kind == page_kind::info) {
+            const info_page info = read_info_page_to_end(stream);
+            page.faults = info.faults;
+            if (page.faults.empty())
+                page.warnings = find_info_warnings(info);
+            return;
+        }
+        const contents_page contents = read_contents_page_to_end(stream);
+        page.faults = contents.faults;
+        if (page.faults.empty())
+            page.warnings = find_contents_warnings(contents);
+        for (const contents_entry &entry : contents.entries)
+            if (has_link(entry))
+                page.links.push_back({entry.link, entry.link_line});
     }
 
     // The page held by PATH, read on first sight; every later sight of the
     // same file, under any spelling of its path, shares that reading.
     int find_page(const std::string &path, page_kind kind)
     {
-        const std::string key = page_key(path);
-        if (auto found = page_index.find(key); found != page_index.end())
+        const std::string key = normal_path(path) + (kind == page_kind::info ? " info" : " contents");
+        if (auto found = by_path.find(key); found != by_path.end())
             return found->second;
         page_record page;
         page.path = path;
         page.kind = kind;
-        if (page_stream stream = open_page_file_for_report(path, page.open_error)) {
-            page.opened = true;
-            if (kind == page_kind::info) {
-                page.fault = read_info_page(stream.get()).fault;
-            } else {
-                contents_page contents = read_contents_page(stream.get());
-                page.fault = std::move(contents.fault);
-                page.entries = std::move(contents.entries);
+        page_stream stream = open_page_file_for_report(path, page.open_error);
+        if (stream) {
+            if (const std::optional<std::string> identity = find_file_identity(stream.get())) {
+                const std::string id = *identity + (kind == page_kind::info ? " info" : " contents");
+                if (auto found = by_file.find(id); found != by_file.end()) {
+                    by_path.emplace(key, found->second);
+                    return found->second;
+                }
+                by_file.emplace(id, static_cast<int>(pages.size()));
             }
+            page.opened = true;
+            read_page(page, stream.get());
         }
         pages.push_back(std::move(page));
         const int index = static_cast<int>(pages.size()) - 1;
-        page_index.emplace(key, index);
+        by_path.emplace(key, index);
         return index;
     }
 
@@ -192,10 +199,9 @@ struct tree_checker {
     resolution resolve(const std::string &name)
     {
         resolution result;
-        for (const page_file &file : resolve_page_name(name)) {
-            std::string path = locate(name, file.path);
-            const int page = find_page(path, file.kind);
-            result.tried.push_back(std::move(path));
+        for (page_file &file : resolve_page_name(name, help_dir, work_dir)) {
+            const int page = find_page(file.path, file.kind);
+            result.tried.push_back(std::move(file.path));
             if (pages[page].opened) {
                 result.page = page;
                 break;
@@ -204,55 +210,115 @@ struct tree_checker {
         return result;
     }
 
-    // Why following NAME brings the error page, or "" when it shows a page.
-    std::string describe_target(const resolution &target) const
+    // The names of the page files in DIR, read once however many links look there.
+    const std::vector<std::string> &list_page_names(const std::string &dir)
     {
-        if (target.tried.empty())
-            return "the name gives no page kind";
-        if (target.page < 0)
-            return "page is missing (tried " + join_escaped(target.tried) + ")";
+        auto [place, is_new] = page_names_in.try_emplace(dir);
+        if (is_new) {
+            std::error_code error;
+            for (fs::directory_iterator walk(dir.empty() ? "." : dir, error), end; !error && walk != end;
+                 walk.increment(error)) {
+                const std::string name = walk->path().filename().string();
+                std::error_code ignored;
+                if (find_page_kind(name) && walk->is_regular_file(ignored))
+                    place->second.push_back(name);
+            }
+            std::sort(place->second.begin(), place->second.end());
+        }
+        return place->second;
+    }
+
+    // A page name that differs from the missing NAME by a slip or two, in the
+    // directory where the viewer looked for it; "" when there is none.
+    std::string find_near_page_name(const std::string &name, const resolution &target)
+    {
+        const std::size_t slash = name.rfind('/');
+        const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+        const std::string base = name.substr(prefix.size());
+        const std::string &tried = target.tried.front();
+        const std::size_t tried_slash = tried.rfind('/');
+        const std::string dir = tried_slash == std::string::npos ? "" : tried.substr(0, tried_slash + 1);
+        // A name with an extension is compared with whole file names, one
+        // without with the names without theirs.
+        const bool with_extension = name.find('.') != std::string::npos;
+        std::vector<std::string> candidates;
+        for (const std::string &file : list_page_names(dir)) {
+            std::string candidate = with_extension ? file : file.substr(0, file.rfind('.'));
+            if (candidates.empty() || candidates.back() != candidate)
+                candidates.push_back(std::move(candidate));
+        }
+        const std::string near = find_near_name(base, candidates);
+        return near.empty() ? "" : prefix + near;
+    }
+
+    // Why following NAME brings the error page, or "" when it shows a page.
+    std::string describe_target(const std::string &name, const resolution &target)
+    {
+        if (target.page < 0) {
+            std::string why = "page is missing (tried " + join_escaped(target.tried) + ")";
+            if (std::string near = find_near_page_name(name, target); !near.empty())
+                why += "; did you mean " + quote_page_name(near) + "?";
+            return why;
+        }
         const page_record &page = pages[target.page];
-        if (!is_good(page.fault))
-            return "page is bad (" + escape_text(page.path) + ":" + std::to_string(page.fault.line) + ")";
+        if (!page.faults.empty())
+            return "page is bad (" + escape_text(page.path) + ":" + std::to_string(page.faults.front().line) + ")";
         return "";
+    }
+
+    // Every .ifo and .cts file under DIR, in subdirectories too. A directory
+    // that cannot be read is a fault: the pages in it cannot be checked.
+    void scan_directory(const std::string &dir, std::vector<std::string> &found)
+    {
+        std::error_code error;
+        std::vector<std::string> subdirectories;
+        fs::directory_iterator walk(dir.empty() ? "." : dir, error);
+        for (const fs::directory_iterator end; !error && walk != end; walk.increment(error)) {
+            const std::string path = join_path(dir, walk->path().filename().string());
+            std::error_code ignored;
+            // Links to directories are not followed: they could loop.
+            if (walk->is_directory(ignored) && !walk->is_symlink(ignored))
+                subdirectories.push_back(path);
+            else if (find_page_kind(walk->path().filename().string()) && walk->is_regular_file(ignored))
+                found.push_back(path);
+        }
+        if (error)
+            report(dir.empty() ? "." : dir, 0, 0, "directory cannot be read: " + error.message());
+        for (const std::string &subdirectory : subdirectories)
+            scan_directory(subdirectory, found);
     }
 
     void scan_tree()
     {
-        std::error_code error;
         std::vector<std::string> found;
-        fs::recursive_directory_iterator walk(dir, fs::directory_options::skip_permission_denied, error);
-        for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-            page_kind kind;
-            if (walk->is_regular_file(error) && find_page_kind(walk->path().filename().string(), kind))
-                found.push_back(walk->path().lexically_relative(dir).generic_string());
-        }
-        if (error)
-            report(dir, 0, "cannot be read: " + error.message());
-        // Directory order differs between file systems; reports must not.
+        scan_directory(help_dir, found);
+        // Directory order differs between file systems; which spelling of a
+        // file the report uses must not.
         std::sort(found.begin(), found.end());
-        for (const std::string &relative : found) {
-            page_kind kind;
-            find_page_kind(relative, kind);
-            pages[find_page(dir + "/" + relative, kind)].in_tree = true;
+        for (const std::string &path : found) {
+            page_record &page = pages[find_page(path, *find_page_kind(path))];
+            page.in_tree = true;
+            page.checked = true;
         }
     }
 
-    // Follows every link of every contents page, those that links reach
-    // outside DIR included; the page list grows as new pages are read.
-    void check_links()
+    // Follows every link of every checked page; in a whole tree, every page
+    // that a link reaches is checked in turn, outside DIR too, and the page
+    // list grows as new pages are read.
+    void check_links(bool whole_tree)
     {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            for (std::size_t k = 0; k < pages[i].entries.size(); ++k) {
-                if (!has_link(pages[i].entries[k]))
-                    continue;
-                const std::string name = pages[i].entries[k].link;
-                const int link_line = pages[i].entries[k].link_line;
-                const resolution target = resolve(name);
+            if (!pages[i].checked)
+                continue;
+            for (std::size_t k = 0; k < pages[i].links.size(); ++k) {
+                const page_link link = pages[i].links[k];
+                const resolution target = resolve(link.name);
                 pages[i].link_targets.push_back(target.page);
-                std::string why = describe_target(target);
-                if (!why.empty())
-                    report(pages[i].path, link_line, "link \"" + escape_text(name) + "\": " + why);
+                if (whole_tree && target.page >= 0)
+                    pages[target.page].checked = true;
+                if (std::string why = describe_target(link.name, target); !why.empty())
+                    report(pages[i].path, link.line, LINK_NAME_COLUMN,
+                           "link " + quote_page_name(link.name) + ": " + why);
             }
         }
     }
@@ -271,51 +337,116 @@ struct tree_checker {
         }
     }
 
-    tree_report check()
+    // A contents page beside an info page of the same name is never what a
+    // link without an extension opens: the loader tries the info page first.
+    bool warn_if_shadowed(const page_record &page)
     {
-        scan_tree();
-        std::vector<int> roots;
-        for (const char *name : {FIRST_PAGE, USING_HELP_PAGE}) {
-            const resolution target = resolve(name);
-            roots.push_back(target.page);
-            std::string why = describe_target(target);
-            if (!why.empty())
-                report(dir, 0, "page \"" + std::string(name) + "\": " + why);
-        }
-        check_links();
-        for (int root : roots)
-            mark_reached(root);
+        if (page.kind != page_kind::contents || !page.path.ends_with(".cts"))
+            return false;
+        // A name with a "." in it always has an extension, so no link can
+        // reach either page without one.
+        if (fs::path(page.path).stem().string().find('.') != std::string::npos)
+            return false;
+        const std::string info_path = page.path.substr(0, page.path.size() - 4) + ".ifo";
+        if (!open_page_file(info_path))
+            return false;
+        report(page.path, 0, 0,
+               escape_text(info_path) +
+                   " stands beside it, so a link to this name without an extension opens that info page, "
+                   "never this one",
+               true);
+        return true;
+    }
 
+    void report_pages(bool whole_tree)
+    {
         for (const page_record &page : pages) {
-            if (page.in_tree && !page.opened)
-                report(page.path, 0, "cannot be opened: " + page.open_error);
-            if (page.opened && !is_good(page.fault))
-                report(page.path, page.fault.line, page.fault.reason);
-            if (page.in_tree && page.opened && !page.reached)
-                report(page.path, 0, "no link from \"contents\" reaches this page", true);
+            if (!page.checked && !page.in_tree)
+                continue;
+            if (!page.opened) {
+                report(page.path, 0, 0, "cannot be opened: " + page.open_error);
+                continue;
+            }
+            for (const page_fault &fault : page.faults)
+                report(page.path, fault.line, fault.column, fault.reason);
+            for (const page_warning &warning : page.warnings)
+                report(page.path, warning.line, warning.column, warning.text, true);
+            const bool shadowed = warn_if_shadowed(page);
+            if (whole_tree && page.in_tree && !page.reached && !shadowed)
+                report(page.path, 0, 0, "no link from \"contents\" reaches this page", true);
         }
+    }
 
-        std::stable_sort(lines.begin(), lines.end(), [](const report_line &a, const report_line &b) {
-            return a.file != b.file ? a.file < b.file : a.line < b.line;
+    // A fixed page that is missing is reported against the file that was
+    // looked for last; one that is bad has its own faults reported.
+    int check_fixed_page(const char *name)
+    {
+        const resolution target = resolve(name);
+        if (target.page < 0)
+            report(target.tried.back(), 0, 0,
+                   "page " + quote_page_name(name) + " is missing" +
+                       (target.tried.size() > 1 ? " (tried " + join_escaped(target.tried) + ")" : ""));
+        else
+            pages[target.page].checked = true;
+        return target.page;
+    }
+
+    tree_report finish()
+    {
+        std::stable_sort(findings.begin(), findings.end(), [](const finding &a, const finding &b) {
+            return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
         });
         tree_report result;
-        for (const report_line &line : lines) {
-            result.lines.push_back(format_report_line(line));
-            if (!line.warning)
-                ++result.faults;
+        for (const finding &item : findings) {
+            result.lines.push_back(format_finding(item));
+            ++(item.warning ? result.warnings : result.errors);
         }
         return result;
     }
 };
+
+// DIR without what changes no file: trailing slashes, "." parts; "" for the
+// working directory itself.
+std::string tidy_directory(const std::string &dir)
+{
+    std::string tidy = fs::path(dir).lexically_normal().generic_string();
+    while (tidy.size() > 1 && tidy.ends_with('/'))
+        tidy.pop_back();
+    return tidy == "." ? "" : tidy;
+}
 
 }  // namespace
 
 tree_report check_help_tree(const std::string &dir)
 {
     tree_checker checker;
-    checker.dir = strip_trailing_slashes(dir);
-    checker.parent = viewer_directory(checker.dir);
-    return checker.check();
+    checker.help_dir = tidy_directory(dir);
+    // Where the viewer would run so that DIR is its "help".
+    checker.work_dir = tidy_directory(join_path(checker.help_dir.empty() ? "." : checker.help_dir, ".."));
+    checker.scan_tree();
+    const int roots[] = {checker.check_fixed_page(CONTENTS_PAGE), checker.check_fixed_page(USING_HELP_PAGE)};
+    checker.check_links(true);
+    for (int root : roots)
+        checker.mark_reached(root);
+    checker.report_pages(true);
+    return checker.finish();
+}
+
+tree_report check_page_files(const std::vector<std::string> &files)
+{
+    tree_checker checker;
+    checker.help_dir = std::string(HELP_DIRECTORY);
+    for (const std::string &file : files) {
+        const std::optional<page_kind> kind = find_page_kind(file);
+        if (!kind) {
+            checker.report(file, 0, 0, "is no page file: its name must end in \".ifo\" or \".cts\"");
+            continue;
+        }
+        checker.pages[checker.find_page(file, *kind)].checked = true;
+    }
+    checker.check_links(false);
+    checker.report_pages(false);
+    return checker.finish();
 }
 
 }  // namespace tarvelhelp

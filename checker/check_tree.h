@@ -8,11 +8,13 @@
 namespace tarvelhelp {
 
 struct tree_report {
-    // One line per fault, "FILE:LINE: reason" ("FILE: reason" when no line of
-    // a file is to blame), and one per unreached page, "FILE: warning: ...",
-    // ordered by file and then by line.
+    // One line per finding, "FILE:LINE:COL: error: reason" or "...: warning:
+    // ..." (LINE and COL left out where no line or column is to blame),
+    // ordered by file, line and column. Everything taken from the files is
+    // escaped: no page can drive the terminal that shows the report.
     std::vector<std::string> lines;
-    int faults = 0;  // the lines that are faults, not warnings
+    int errors = 0;    // what makes the viewer show its error page
+    int warnings = 0;  // pages the viewer shows, but not as their author meant
 };
 
 // Check the help directory DIR as the viewer sees it when it runs in DIR's
@@ -22,5 +24,11 @@ struct tree_report {
 // DIR, the fixed pages "contents" and "usehelp.ifo", and every page that a
 // link reaches, each file once.
 tree_report check_help_tree(const std::string &dir);
+
+// Check just the page files FILES, each of them named with ".ifo" or ".cts",
+// and where their links lead, as the viewer run in the working directory
+// would follow them: the pages that the links reach are read to tell good
+// from bad, but their own faults and links are not reported.
+tree_report check_page_files(const std::vector<std::string> &files);
 
 }  // namespace tarvelhelp

@@ -9,5 +9,5 @@ D:Contents pages (.cts): menus of entries and links.
 L:contents-pages
 D:Page names: how a name or a link finds its file.
 L:page-names
-D:Checking a help directory with tarvelhelp-check.
+D:Checking help pages with tarvelhelp-check.
 L:checking

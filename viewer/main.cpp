@@ -23,8 +23,8 @@ constexpr int MIN_COLOR_PAIRS = 8;  // pairs 1 to 7 must all exist
 
 // {pair, foreground}; every pair has a black background.
 constexpr short PALETTE[][2] = {
-    {1, COLOR_RED},     // the frame
-    {2, COLOR_BLUE},    // the contents-page marker
+    {tarvelhelp::FRAME_PAIR, COLOR_RED},
+    {tarvelhelp::MARKER_PAIR, COLOR_BLUE},
     {3, COLOR_MAGENTA}, {4, COLOR_GREEN}, {5, COLOR_YELLOW}, {6, COLOR_CYAN}, {7, COLOR_BLACK},
 };
 

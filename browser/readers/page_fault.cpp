@@ -1,7 +1,21 @@
 // What a page reader says about a file it could not accept.
 #include "page_fault.h"
 
+#include <new>
+
 namespace tarvelhelp {
+
+void record_out_of_memory(std::vector<page_fault> &faults, page_fault &first, int line)
+{
+    const page_fault fault{line, "out of memory", 0};  // short enough to need no heap
+    if (faults.empty())
+        first = fault;
+    try {
+        faults.push_back(fault);
+    } catch (const std::bad_alloc &) {
+        // The first fault stands; a checker's list goes without this one.
+    }
+}
 
 std::string escape_text(std::string_view text)
 {

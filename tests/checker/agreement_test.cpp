@@ -51,7 +51,7 @@ verdict check_page(const screen::temp_dir &dir, const page_case &page)
 {
     const std::string link = "page" + page.extension;
     const tree_report report = check_help_tree(dir.path() + "/help");
-    const std::string link_fault = dir.path() + "/help/contents.cts:3: link \"" + link + "\": page is bad";
+    const std::string link_fault = dir.path() + "/help/contents.cts:3:3: error: link \"" + link + "\": page is bad";
     const bool bad = std::any_of(report.lines.begin(), report.lines.end(),
                                  [&](const std::string &line) { return line.starts_with(link_fault); });
     return bad ? verdict::bad : verdict::good;

@@ -7,6 +7,8 @@
 
 #include "command_line.h"
 #else
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -56,6 +58,18 @@ class tree_dir {
 
     const std::string &path() const { return path_; }
 
+    // Lets every user read the tree and enter its directories, as a help
+    // tree installed for a game is.
+    void open_to_all() const
+    {
+        using std::filesystem::perms;
+        std::filesystem::permissions(path_, perms::others_read | perms::others_exec, std::filesystem::perm_options::add);
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(path_)) {
+            const perms more = entry.is_directory() ? perms::others_read | perms::others_exec : perms::others_read;
+            std::filesystem::permissions(entry.path(), more, std::filesystem::perm_options::add);
+        }
+    }
+
     // Writes BYTES (any bytes) to REL, creating its directories. A REL that
     // ends in "/" makes a directory instead.
     void write(const std::string &rel, std::string_view bytes) const
@@ -78,9 +92,21 @@ class tree_dir {
 
 struct checker_run {
     std::vector<std::string> lines;  // standard output, one entry per line
-    std::string errors;              // standard error
-    int status = -1;                 // exit status, or -1 when it did not exit
+    std::string errors;              // standard error, or why the run was skipped
+    int status = -1;                 // exit status, -1 when it did not exit, SKIPPED_RUN
 };
+
+constexpr int SKIPPED_RUN = -2;  // the run cannot be made on this machine
+
+#ifndef _WIN32
+// Who runs the checker: this process's user, or another one.
+struct run_as {
+    std::string program = CHECKER_BIN;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool switch_user = false;
+};
+#endif
 
 inline std::vector<std::string> split_lines(const std::string &text)
 {
@@ -180,7 +206,7 @@ inline std::string read_all(int fd)
 // so that neither pipe can fill while the other is read; standard output to
 // the file STDOUT_FILE when one is named (lines then stays empty).
 inline checker_run run_checker(const std::string &cwd, const std::vector<std::string> &args,
-                               const std::string &stdout_file = "")
+                               const run_as &user = run_as{}, const std::string &stdout_file = "")
 {
     int out[2];
     if (pipe(out) != 0)
@@ -198,11 +224,13 @@ inline checker_run run_checker(const std::string &cwd, const std::vector<std::st
         std::FILE *output = stdout_file.empty() ? nullptr : std::fopen(stdout_file.c_str(), "w");
         if (chdir(cwd.c_str()) != 0 || errors == nullptr || (!stdout_file.empty() && output == nullptr))
             _exit(126);
+        if (user.switch_user && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0))
+            _exit(126);
         dup2(output ? fileno(output) : out[1], 1);
         dup2(fileno(errors), 2);
         close(out[0]);
         close(out[1]);
-        execv(CHECKER_BIN, argv.data());
+        execv(user.program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -215,5 +243,34 @@ inline checker_run run_checker(const std::string &cwd, const std::vector<std::st
     run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
     std::filesystem::remove(error_file);
     return run;
+}
+
+// Runs the checker in DIR as a user without the powers of root, who may be
+// refused a file or directory: this process's user, or "nobody" when that is
+// root. For "nobody", the tree must be open to all (tree_dir::open_to_all),
+// and a copy of the checker is put into it, out of a build directory that
+// only its owner may enter.
+inline checker_run run_checker_unprivileged(const tree_dir &dir, const std::vector<std::string> &args)
+{
+    if (geteuid() != 0)
+        return run_checker(dir.path(), args);
+    const passwd *nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return {{}, "running as root, and there is no user \"nobody\" to run the checker as", SKIPPED_RUN};
+    run_as user{dir.path() + "/.tarvelhelp-check", nobody->pw_uid, nobody->pw_gid, true};
+    std::filesystem::copy_file(CHECKER_BIN, user.program);
+    std::filesystem::permissions(user.program, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+    checker_run run = run_checker(dir.path(), args, user);
+    std::filesystem::remove(user.program);
+    return run;
+}
+#endif
+
+#ifdef _WIN32
+// Directories that the checker may not read are made with POSIX permissions.
+inline checker_run run_checker_unprivileged(const tree_dir &, const std::vector<std::string> &)
+{
+    return {{}, "a directory that cannot be read is not made this way on Windows", SKIPPED_RUN};
 }
 #endif

@@ -21,7 +21,7 @@ std::string dump_contents(const contents_page &page)
 {
     std::string out = "display=[";
     for (std::size_t i = 0; i < page.display.size(); ++i)
-        out += (i == 0 ? "" : ",") + quote(page.display[i]);
+        out += (i == 0 ? "" : ",") + quote(page.display[i].text);
     out += "] entries=[";
     for (std::size_t k = 0; k < page.entries.size(); ++k) {
         const contents_entry &entry = page.entries[k];
@@ -77,9 +77,9 @@ TEST(ContentsReader, LinesMustComeInOrder)
 {
     check_reader_cases(
         {
-            {"heading before the header", "# c\nH:x\nC:\n", "line 2: heading before the header line"},
-            {"description before the header", "D:x\n", "line 1: description before the header line"},
-            {"link before the header", "\nL:x\n", "line 2: link before the header line"},
+            {"heading before the header", "# c\nH:x\nC:\n", "line 2: heading before any \"C:\" header line; a contents page needs one first"},
+            {"description before the header", "D:x\n", "line 1: description before any \"C:\" header line; a contents page needs one first"},
+            {"link before the header", "\nL:x\n", "line 2: link before any \"C:\" header line; a contents page needs one first"},
             {"second header after a heading", HEADER + "H:a\nC:\n", "line 3: second header line"},
             {"second header straight after the first", HEADER + "C:\n", "line 2"},
             {"second header inside an entry", HEADER + "D:a\nC:\n", "line 3"},
@@ -121,17 +121,17 @@ TEST(ContentsReader, HoldsTextsToTheirLimits)
     check_reader_cases(
         {
             {"header of 79", "C:" + chars(79, '1') + "\nH:h\n", R"(display=["h"] entries=[])"},
-            {"header of 80", "C:" + chars(80, '1') + "\nH:h\n", "line 1: header is longer than 79 characters"},
+            {"header of 80", "C:" + chars(80, '1') + "\nH:h\n", "line 1: header is 80 characters or more; at most 79"},
             {"heading of 75", HEADER + "H:" + chars(75, 'h') + "\n",
              "display=[" + quote(chars(75, 'h')) + "] entries=[]"},
-            {"heading of 76", HEADER + "H:" + chars(76, 'h') + "\n", "line 2: heading is longer than 75 characters"},
+            {"heading of 76", HEADER + "H:" + chars(76, 'h') + "\n", "line 2: heading is 76 characters or more; at most 75"},
             {"description of 59", HEADER + "D:" + chars(59, 'd') + "\nL:x\n",
              "display=[" + quote("  " + chars(59, 'd')) + R"(] entries=[0->"x"])"},
             {"description of 60", HEADER + "D:" + chars(60, 'd') + "\nL:x\n",
-             "line 2: description is longer than 59 characters"},
+             "line 2: description is 60 characters or more; at most 59"},
             {"link of 19", HEADER + "D:d\nL:abcdefghijklmno.ifo\n",
              R"(display=["  d"] entries=[0->"abcdefghijklmno.ifo"])"},
-            {"link of 20", HEADER + "D:d\nL:abcdefghijklmnop.ifo\n", "line 3: link is longer than 19 characters"},
+            {"link of 20", HEADER + "D:d\nL:abcdefghijklmnop.ifo\n", "line 3: link is 20 characters or more; at most 19"},
             {"link of 20 at the end of the file", HEADER + "D:d\nL:" + chars(20, 'l'), "line 3"},
             {"heading of 75 at the end of the file", HEADER + "H:" + chars(75, 'h'),
              "display=[" + quote(chars(75, 'h')) + "] entries=[]"},
@@ -262,6 +262,82 @@ TEST(ContentsReader, RecordsTheFileLineOfEachLink)
     for (const contents_entry &entry : page.entries)
         link_lines.push_back(entry.link_line);
     EXPECT_EQ((std::vector<int>{4, 9}), link_lines);
+}
+
+// Read to the end for a checker: every fault as "line:column reason", and the
+// links that the checker follows, those of a bad page too.
+std::string describe_every_fault(const std::string &bytes)
+{
+    const contents_page page = read_from_memory(bytes, read_contents_page_to_end);
+    std::string out;
+    for (const page_fault &fault : page.faults)
+        out += std::to_string(fault.line) + ":" + std::to_string(fault.column) + " " + fault.reason + " | ";
+    out += "links=[";
+    bool first = true;
+    for (const contents_entry &entry : page.entries) {
+        if (!has_link(entry))
+            continue;
+        out += (first ? "" : ",") + quote(entry.link);
+        first = false;
+    }
+    return out + "]";
+}
+
+TEST(ContentsReader, ReadToTheEndReportsEveryFaultWithoutFollowOnFaults)
+{
+    const std::string kinds = R"(; expected "#", "C:", "H:", "D:", "L:" or an empty line)";
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"a good page has no fault", HEADER + ENTRY, R"(links=["about"])"},
+        {"a kind letter in lower case is that kind: its link still closes the entry",
+         HEADER + "d:Intro\nL:intro\nD:b\nL:x\n", "2:1 line starts with 'd'" + kinds + R"( | links=["intro","x"])"},
+        {"a left-out header line is one fault", "H:Topics\nD:a\nL:x\n",
+         R"(1:1 heading before any "C:" header line; a contents page needs one first | links=["x"])"},
+        {"a heading inside an entry leaves the entry open for its link", HEADER + "D:a\nH:b\nL:x\nD:c\nL:y\n",
+         R"(3:1 heading inside an entry, before its link line | links=["x","y"])"},
+        {"a second header is passed over", HEADER + "C:\nD:a\nL:x\n", R"(2:1 second header line | links=["x"])"},
+        {"a link with no description closes an entry of its own", HEADER + ENTRY + "L:y\nD:b\nL:z\n",
+         R"(4:1 link line with no description before it | links=["about","y","z"])"},
+        {"a mistyped ':' still leaves the text after it", HEADER + "D a\nL:x\nD:b\nL combat\n",
+         R"(2:2 'D' is not followed by ':' | 5:2 'L' is not followed by ':' | links=["x","combat"])"},
+        {"each text over its limit, with its whole length, at the first character past the limit",
+         "C:" + chars(80, '1') + "\nH:" + chars(93, 'h') + "\nD:" + chars(60, 'd') + "\nL:" + chars(25, 'l') + "\n",
+         "1:82 header is 80 characters; at most 79 | 2:78 heading is 93 characters; at most 75 | "
+         "3:62 description is 60 characters; at most 59 | 4:22 link is 25 characters; at most 19 | links=[" +
+             quote(chars(19, 'l')) + "]"},
+        {"one fault a line: the first", HEADER + "h:" + chars(80, 'h') + "\nH:" + chars(76, 'h') + "\n",
+         "2:1 line starts with 'h'" + kinds + " | 3:78 heading is 76 characters; at most 75 | links=[]"},
+        {"a line of no kind is passed over", HEADER + " H:x\nD:a\nL:x\n",
+         "2:1 line starts with byte 0x20" + kinds + R"( | links=["x"])"},
+        {"too many display lines is said once, and the links after them are read",
+         HEADER + repeat("H:h\n", 21) + "H:h\nD:a\nL:x\n",
+         R"(22:0 more than 20 display lines | links=["x"])"},
+        {"a link that names no page kind closes its entry, with no link to follow", HEADER + "D:a\nL:a.txt\nD:b\nL:b\n",
+         R"(3:3 link "a.txt" names no page kind; give no extension, ".ifo" or ".cts" | links=["b"])"},
+        {"the file ends inside a description", HEADER + ENTRY + "D:ab",
+         R"(4:5 file ends inside a description line | links=["about"])"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, describe_every_fault(row.bytes));
+        // The viewer's fault is the first of them, on the same line.
+        const contents_page first = read_from_memory(row.bytes, read_contents_page);
+        const contents_page every = read_from_memory(row.bytes, read_contents_page_to_end);
+        EXPECT_EQ(first.fault.line, every.fault.line);
+        EXPECT_EQ(every.faults.empty() ? 0 : every.faults.front().line, every.fault.line);
+    }
+}
+
+TEST(ContentsReader, ReadToTheEndStopsWhereAFileHoldsNoPage)
+{
+    const std::string huge_line = HEADER + "H:" + chars(MAX_COUNTED_LINE + 10, 'h') + "\nH:" + chars(76, 'h') + "\n";
+    EXPECT_EQ("2:78 heading is more than 65536 characters; at most 75 | links=[]", describe_every_fault(huge_line));
+    // Past the file's limit nothing counts, not even a line that it cuts short.
+    const std::string huge_file = HEADER + "D:a\nL:x\n" + "#" + chars(MAX_CONTENTS_CHARS, 'c') + "\nD:b";
+    EXPECT_EQ("4:0 file is longer than 1048576 characters | links=[\"x\"]", describe_every_fault(huge_file));
 }
 
 }  // namespace

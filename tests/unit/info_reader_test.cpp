@@ -135,4 +135,58 @@ TEST(InfoReader, BadLineKeepsOnlyTheLinesBeforeIt)
     EXPECT_EQ("299", page.lines.back());
 }
 
+// Read to the end for a checker: every fault as "line:column reason".
+std::string describe_every_fault(const std::string &bytes)
+{
+    const info_page page = read_from_memory(bytes, read_info_page_to_end);
+    std::string out;
+    for (const page_fault &fault : page.faults)
+        out += (out.empty() ? "" : " | ") + std::to_string(fault.line) + ":" + std::to_string(fault.column) +
+               " " + fault.reason;
+    return out.empty() ? "good" : out;
+}
+
+TEST(InfoReader, ReadToTheEndReportsEveryLongLine)
+{
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"a good page", "t\n" + chars(75, 'x') + "\n", "good"},
+        {"every long line, each with its whole length",
+         "t\n" + chars(76, 'x') + "\nshort\n" + chars(200, 'x') + "\n" + chars(80, 'x'),
+         "2:76 line is 76 characters; at most 75 | 4:76 line is 200 characters; at most 75 | "
+         "5:76 line is 80 characters; at most 75"},
+        {"too many lines is said once, long lines after it still are",
+         "t\n" + numbered_lines(1, 419) + chars(76, 'x') + "\n" + numbered_lines(421, 450),
+         "402:0 page has more than 400 lines | 421:76 line is 76 characters; at most 75"},
+        {"a line that holds no text ends reading",
+         "t\n" + chars(MAX_COUNTED_LINE + 5, '\0') + "\n" + chars(76, 'x'),
+         "2:76 line is more than 65536 characters; at most 75"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, describe_every_fault(row.bytes));
+        // The viewer's fault is the first of them, on the same line, and
+        // the lines before it are the same.
+        const info_page first = read_from_memory(row.bytes, read_info_page);
+        const info_page every = read_from_memory(row.bytes, read_info_page_to_end);
+        EXPECT_EQ(first.fault.line, every.fault.line);
+        EXPECT_EQ(first.lines, every.lines);
+    }
+}
+
+TEST(InfoReader, TellsWhenTheFirstLineWasCut)
+{
+    EXPECT_FALSE(read_from_memory(chars(79, 'f') + "\nA", read_info_page).first_line_cut);
+    // At 80 characters the line end is read as the end of an empty first page line.
+    const info_page at_limit = read_from_memory(chars(80, 'f') + "\nA", read_info_page);
+    EXPECT_TRUE(at_limit.first_line_cut);
+    EXPECT_EQ((std::vector<std::string>{"", "A"}), at_limit.lines);
+    const info_page cut = read_from_memory(chars(81, 'f') + "\nA", read_info_page);
+    EXPECT_TRUE(cut.first_line_cut);
+    EXPECT_EQ((std::vector<std::string>{"f", "A"}), cut.lines);
+}
+
 }  // namespace

@@ -46,12 +46,15 @@ outcome read_contents(std::FILE *stream, int allowed)
         page = read_contents_page(stream);
     }
     std::string whole;
-    for (const std::string &line : page.display)
-        whole += quote(line) + ",";
+    std::vector<std::string> held;
+    for (const display_line &line : page.display) {
+        whole += quote(line.text) + ",";
+        held.push_back(line.text);
+    }
     for (const contents_entry &entry : page.entries)
         whole += std::to_string(entry.first_row) + "->" + quote(entry.link) + "@" +
                  std::to_string(entry.link_line) + ",";
-    return {page.fault, page.display, whole};
+    return {page.fault, held, whole};
 }
 
 TEST(ReadersShortOfMemory, FailAtEveryAllocationWithAFaultOnTheLineBeingRead)

@@ -1,6 +1,7 @@
 // Unit tests of page names: the files a name opens, and the names a link may give.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,55 @@ TEST(PageName, ResolvesToTheFilesToTry)
     for (const name_case &row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.expected, dump_files(resolve_page_name(row.page_name)));
+    }
+}
+
+// A checker puts the help directory elsewhere, and the directory that names
+// with a "/" start from with it; the extension still comes from the name.
+TEST(PageName, ResolvesInAnotherHelpDirectory)
+{
+    struct place_case {
+        const char *name;
+        std::string page_name;
+        std::string help_dir;
+        std::string work_dir;
+        std::string expected;
+    };
+    const std::vector<place_case> cases = {
+        {"a plain name goes into the help directory", "intro", "/t/pages", "/t",
+         "/t/pages/intro.ifo (info), /t/pages/intro.cts (contents)"},
+        {"a dot in the help directory is no extension", "intro.cts", "/t/v1.2/help", "/t/v1.2",
+         "/t/v1.2/help/intro.cts (contents)"},
+        {"a dot in the help directory, no extension in the name", "intro", "a.b", "",
+         "a.b/intro.ifo (info), a.b/intro.cts (contents)"},
+        {"a name with a \"/\" starts from the working directory", "help/rules/deep.ifo", "/t/pages", "/t",
+         "/t/help/rules/deep.ifo (info)"},
+        {"a working directory with a trailing slash", "docs/intro.ifo", "x", "/t/", "/t/docs/intro.ifo (info)"},
+        {"the current directory as the working directory", "docs/intro.ifo", "x", "", "docs/intro.ifo (info)"},
+        {"an absolute name stands as it is", "/usr/intro.ifo", "/t/pages", "/t", "/usr/intro.ifo (info)"},
+        {"a dotted directory part is still the extension", "docs.old/intro", "/t/pages", "/t", "none"},
+    };
+    for (const place_case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, dump_files(resolve_page_name(row.page_name, row.help_dir, row.work_dir)));
+    }
+}
+
+TEST(PageName, KindComesFromTheLastExtension)
+{
+    struct kind_case {
+        const char *file_name;
+        std::string expected;
+    };
+    const std::vector<kind_case> cases = {
+        {"intro.ifo", "info"},     {"menu.cts", "contents"},   {"v1.2.ifo", "info"},  {".cts", "contents"},
+        {"intro", "none"},         {"intro.IFO", "none"},      {"intro.ifo.bak", "none"},
+        {"intro.", "none"},        {"a.ifo/b", "none"},        {"", "none"},
+    };
+    for (const kind_case &row : cases) {
+        SCOPED_TRACE(row.file_name);
+        const std::optional<page_kind> kind = find_page_kind(row.file_name);
+        EXPECT_EQ(row.expected, !kind ? "none" : *kind == page_kind::info ? "info" : "contents");
     }
 }
 
