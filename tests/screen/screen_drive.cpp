@@ -46,17 +46,6 @@ struct step {
     std::exit(EXIT_USAGE);
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The text of a double-quoted argument with its escapes undone, or nullopt if it is not one.
 std::optional<std::string> unquote(std::string_view arg)
 {
@@ -79,8 +68,8 @@ std::optional<std::string> unquote(std::string_view arg)
         case '\\': out += '\\'; break;
         case '"': out += '"'; break;
         case 'x': {
-            int high = i + 1 < arg.size() ? hex_digit(arg[i + 1]) : -1;
-            int low = i + 2 < arg.size() ? hex_digit(arg[i + 2]) : -1;
+            int high = i + 1 < arg.size() ? screen::hex_digit(arg[i + 1]) : -1;
+            int low = i + 2 < arg.size() ? screen::hex_digit(arg[i + 2]) : -1;
             if (high < 0 || low < 0)
                 return std::nullopt;
             out += char(high * 16 + low);

@@ -301,4 +301,7 @@ class temp_dir {
 // program run as another user can reach it; else the first one that does not.
 std::string unreachable_by_others(const std::string &path);
 
+// The value of the hexadecimal digit C, or -1: keys and expected texts are written with \xHH.
+int hex_digit(char c);
+
 } // namespace screen

@@ -71,18 +71,6 @@ std::string to_utf8(char32_t c)
     return out;
 }
 
-// The value of the hexadecimal digit C, or -1.
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A string as wine's trace writes it, from just after its opening quote; *end is set after its
 // closing quote. Wine writes \n, \r, \t, \\ and \" for those characters, \xHH for any other byte
 // of a "..." string that is not printable ASCII, and \HHHH for such a character of an L"..."
